@@ -1,0 +1,34 @@
+# qz_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [ENVIRONMENT ...] [TIMEOUT s])
+#
+# One GoogleTest binary. Every test case runs as its own CTest test (so ctest -j runs them in
+# parallel) in its own process, and the shared main gives each process a private temporary HOME and
+# XDG folders. QT links the main that owns a QApplication on the offscreen platform.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(qz_add_gtest name)
+  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE qztestmain_qt)
+  else()
+    target_link_libraries(${name} PRIVATE qztestmain)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE QZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+                                             QZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(env ${ARG_ENVIRONMENT})
+  if(ARG_QT)
+    list(APPEND env QT_QPA_PLATFORM=offscreen)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()
