@@ -23,12 +23,17 @@ function(qz_add_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(env ${ARG_ENVIRONMENT})
-  if(ARG_QT)
-    list(APPEND env QT_QPA_PLATFORM=offscreen)
-  endif()
+  # The environment travels in a generated source that the test main applies before any test runs
+  # (variables the caller already set win), because CTest property lists lose all but their first
+  # entry through test discovery.
+  string(JOIN "\\n" env_text ${ARG_ENVIRONMENT})
+  string(REPLACE "\"" "\\\"" env_text "${env_text}")
+  set(env_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
+  file(GENERATE OUTPUT ${env_source}
+       CONTENT "extern const char* const kQzTestEnvironment;\nconst char* const kQzTestEnvironment = \"${env_text}\";\n")
+  target_sources(${name} PRIVATE ${env_source})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()

@@ -43,6 +43,20 @@ void SetUpPrivateHome() {
   MakeDir(g_root + "/tmp");
 }
 
+void ApplyEnvironment(const char* lines) {
+  std::string text = lines ? lines : "";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    size_t eq = line.find('=');
+    if (eq != std::string::npos && eq > 0)
+      ::setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 0);
+    start = end + 1;
+  }
+}
+
 void TearDownPrivateHome() {
   if (g_root.empty()) return;
   const char* keep = std::getenv("QUILLOMATICS_KEEP_TEST_HOME");

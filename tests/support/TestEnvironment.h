@@ -8,6 +8,9 @@ namespace qztest {
 
 // Sets up the private folders; called once by the test mains before any test runs.
 void SetUpPrivateHome();
+// Applies "NAME=value" lines (the test binary's built-in environment) that the caller has not
+// set already.
+void ApplyEnvironment(const char* lines);
 // Removes the private folders (unless QUILLOMATICS_KEEP_TEST_HOME=1).
 void TearDownPrivateHome();
 

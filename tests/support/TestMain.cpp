@@ -3,8 +3,11 @@
 
 #include "tests/support/TestEnvironment.h"
 
+extern const char* const kQzTestEnvironment;  // generated per test binary
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  qztest::ApplyEnvironment(kQzTestEnvironment);
   qztest::SetUpPrivateHome();
   int rc = RUN_ALL_TESTS();
   qztest::TearDownPrivateHome();

@@ -6,8 +6,11 @@
 
 #include "tests/support/TestEnvironment.h"
 
+extern const char* const kQzTestEnvironment;  // generated per test binary
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  qztest::ApplyEnvironment(kQzTestEnvironment);
   qztest::SetUpPrivateHome();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int rc;
