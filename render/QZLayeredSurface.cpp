@@ -1,0 +1,352 @@
+#include "render/QZLayeredSurface.h"
+
+#include <QBackingStore>
+#include <QEnterEvent>
+#include <QExposeEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSurfaceFormat>
+#include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
+#include <cstring>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+bool HasShapeExtension(xcb_connection_t* connection) {
+  if (connection == nullptr) return false;
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+  return shape != nullptr && shape->present;
+}
+
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_cookie_t cookie =
+      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  if (reply == nullptr) return XCB_ATOM_NONE;
+  xcb_atom_t atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
+int ClampAlpha(int alpha) { return std::clamp(alpha, 0, 255); }
+
+bool IsMouseInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Enter:
+    case QEvent::Leave:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Runs of pixels with alpha above 0 in one row, as (x, width) pairs.
+void AlphaRuns(const QImage& image, int y, int width, std::vector<std::pair<int, int>>& runs) {
+  runs.clear();
+  const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+  int x = 0;
+  while (x < width) {
+    while (x < width && qAlpha(row[x]) == 0) ++x;
+    const int start = x;
+    while (x < width && qAlpha(row[x]) != 0) ++x;
+    if (x > start) runs.emplace_back(start, x - start);
+  }
+}
+
+}  // namespace
+
+QZLayeredSurface::QZLayeredSurface(Client& client) : client_(client) {
+  setSurfaceType(QSurface::RasterSurface);
+  QSurfaceFormat format;
+  format.setAlphaBufferSize(8);
+  setFormat(format);
+  setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+  create();
+  store_ = std::make_unique<QBackingStore>(this);
+  nativeShape_ = HasShapeExtension(X11Connection());
+  SetSkipTaskbarHints();
+}
+
+QZLayeredSurface::~QZLayeredSurface() {
+  store_.reset();
+  destroy();
+}
+
+bool QZLayeredSurface::Present(QPoint origin, const QImage& image, int constantAlpha) {
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return false;
+  image_ = image.format() == QImage::Format_ARGB32_Premultiplied
+               ? image
+               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  constantAlpha_ = ClampAlpha(constantAlpha);
+  const QRect frame(origin, image_.size());
+  const bool moved = frame != frame_;
+  if (moved) ApplyGeometry(frame);
+  Compose();
+  UpdateInputRegion();
+  Flush();
+  if (moved) client_.OnSurfaceGeometryChanged(frame_);
+  return true;
+}
+
+void QZLayeredSurface::SetConstantAlpha(int constantAlpha) {
+  const int alpha = ClampAlpha(constantAlpha);
+  if (alpha == constantAlpha_) return;
+  const bool zeroChanged = (alpha == 0) != (constantAlpha_ == 0);
+  constantAlpha_ = alpha;
+  Compose();
+  if (zeroChanged) UpdateInputRegion();
+  Flush();
+}
+
+void QZLayeredSurface::SetFrame(const QRect& frame) {
+  if (frame == frame_) return;
+  const bool resized = frame.size() != frame_.size();
+  ApplyGeometry(frame);
+  if (resized) {
+    Compose();
+    UpdateInputRegion();
+    Flush();
+  } else if (xcb_connection_t* connection = X11Connection()) {
+    // A move alone sends no pixels; push the request out now so that moves made while no event
+    // loop runs (animated moves, drags inside a synchronous step) reach the server at once.
+    xcb_flush(connection);
+  }
+  client_.OnSurfaceGeometryChanged(frame_);
+}
+
+void QZLayeredSurface::ApplyGeometry(const QRect& frame) {
+  frame_ = frame;
+  // The X server takes the new geometry later; frame_ answers for it meanwhile.
+  QWindow::setGeometry(QRect(frame.topLeft(), frame.size().expandedTo(QSize(1, 1))));
+}
+
+void QZLayeredSurface::Compose() {
+  const QSize size = frame_.size();
+  if (size.width() <= 0 || size.height() <= 0) {
+    presented_ = QImage();
+    return;
+  }
+  if (constantAlpha_ == 255 && image_.size() == size) {
+    presented_ = image_;
+    return;
+  }
+  presented_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  presented_.fill(Qt::transparent);
+  if (constantAlpha_ == 0 || image_.isNull()) return;
+  QPainter painter(&presented_);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.setOpacity(constantAlpha_ / 255.0);
+  painter.drawImage(0, 0, image_);
+}
+
+void QZLayeredSurface::Flush() {
+  if (!isVisible() || presented_.isNull()) return;
+  const QRect area(QPoint(0, 0), presented_.size());
+  if (store_->size() != presented_.size()) store_->resize(presented_.size());
+  store_->beginPaint(area);
+  if (QPaintDevice* device = store_->paintDevice()) {
+    QPainter painter(device);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, presented_);
+  }
+  store_->endPaint();
+  store_->flush(area);
+  if (xcb_connection_t* connection = X11Connection()) xcb_flush(connection);
+}
+
+void QZLayeredSurface::UpdateInputRegion() {
+  std::vector<QRect> rects;
+  if (!clickThrough_ && constantAlpha_ > 0 && !image_.isNull()) {
+    const int width = std::min(image_.width(), frame_.width());
+    const int height = std::min(image_.height(), frame_.height());
+    std::vector<std::pair<int, int>> runs, previous;
+    std::vector<size_t> open;  // indices into rects of the previous row's runs
+    for (int y = 0; y < height; ++y) {
+      AlphaRuns(image_, y, width, runs);
+      if (!runs.empty() && runs == previous) {
+        // The same runs as the row above: grow those rectangles instead of adding new ones.
+        for (size_t index : open) rects[index].setHeight(rects[index].height() + 1);
+        continue;
+      }
+      open.clear();
+      for (const auto& [x, w] : runs) {
+        open.push_back(rects.size());
+        rects.emplace_back(x, y, w, 1);
+      }
+      previous.swap(runs);
+    }
+  }
+  if (shapeSent_ && rects == inputRects_) return;
+  inputRects_ = std::move(rects);
+  SendInputShape();
+}
+
+void QZLayeredSurface::SendInputShape() {
+  xcb_connection_t* connection = X11Connection();
+  if (!nativeShape_ || connection == nullptr) return;
+  std::vector<xcb_rectangle_t> rects;
+  rects.reserve(inputRects_.size());
+  for (const QRect& r : inputRects_) {
+    rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                     static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+  }
+  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                       static_cast<xcb_window_t>(winId()), 0, 0,
+                       static_cast<uint32_t>(rects.size()), rects.data());
+  xcb_flush(connection);
+  shapeSent_ = true;
+}
+
+void QZLayeredSurface::SetSkipTaskbarHints() {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr || isVisible()) return;
+  // Set on the unmapped window; the toolkit merges its own states into the property when it maps it.
+  const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+  const xcb_atom_t atoms[] = {InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                              InternAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+  if (state == XCB_ATOM_NONE || atoms[0] == XCB_ATOM_NONE || atoms[1] == XCB_ATOM_NONE) return;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), state,
+                      XCB_ATOM_ATOM, 32, 2, atoms);
+}
+
+void QZLayeredSurface::SetStacking(Stacking stacking) {
+  if (stacking == stacking_) return;
+  stacking_ = stacking;
+  Qt::WindowFlags flags = this->flags() & ~(Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint);
+  if (stacking == Stacking::Above) flags |= Qt::WindowStaysOnTopHint;
+  if (stacking == Stacking::Below) flags |= Qt::WindowStaysOnBottomHint;
+  setFlags(flags);
+}
+
+void QZLayeredSurface::BringToTop() {
+  raise();
+  requestActivate();
+}
+
+void QZLayeredSurface::SetClickThrough(bool on) {
+  if (on == clickThrough_) return;
+  clickThrough_ = on;
+  UpdateInputRegion();
+}
+
+void QZLayeredSurface::ShowSurface() {
+  if (isVisible()) return;
+  SetSkipTaskbarHints();
+  setVisible(true);
+  // Windows show their kept image at once; send it now rather than waiting for the first expose.
+  Flush();
+}
+
+void QZLayeredSurface::HideSurface() {
+  if (!isVisible()) return;
+  setVisible(false);
+  if (clientHasPointer_) {
+    clientHasPointer_ = false;
+    QEvent leave(QEvent::Leave);
+    client_.OnSurfaceInput(&leave);
+  }
+  if (xcb_connection_t* connection = X11Connection()) xcb_flush(connection);
+}
+
+bool QZLayeredSurface::AcceptsInputAt(QPoint local) const {
+  if (clickThrough_ || constantAlpha_ == 0 || image_.isNull()) return false;
+  if (local.x() < 0 || local.y() < 0 || local.x() >= frame_.width() || local.y() >= frame_.height())
+    return false;
+  if (local.x() >= image_.width() || local.y() >= image_.height()) return false;
+  const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(local.y()));
+  return qAlpha(row[local.x()]) != 0;
+}
+
+bool QZLayeredSurface::FilterMouse(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Enter:
+      // The client learns that the pointer is inside from the first move it receives.
+      return true;
+    case QEvent::Leave:
+      if (clientHasPointer_) {
+        clientHasPointer_ = false;
+        client_.OnSurfaceInput(event);
+      }
+      return true;
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->buttons() == Qt::NoButton &&
+          !AcceptsInputAt(mouse->position().toPoint())) {
+        // Over a transparent pixel the pointer belongs to what lies below the window.
+        if (clientHasPointer_) {
+          clientHasPointer_ = false;
+          QEvent leave(QEvent::Leave);
+          client_.OnSurfaceInput(&leave);
+        }
+        return true;
+      }
+      clientHasPointer_ = true;
+      return client_.OnSurfaceInput(event);
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!AcceptsInputAt(mouse->position().toPoint())) return true;
+      clientHasPointer_ = true;
+      return client_.OnSurfaceInput(event);
+    }
+    case QEvent::Wheel: {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (!AcceptsInputAt(wheel->position().toPoint())) return true;
+      return client_.OnSurfaceInput(event);
+    }
+    case QEvent::MouseButtonRelease:
+      // Releases follow their press wherever the pointer went.
+      if (clickThrough_) return true;
+      return client_.OnSurfaceInput(event);
+    default:
+      return false;
+  }
+}
+
+bool QZLayeredSurface::event(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (IsMouseInput(type)) {
+    FilterMouse(event);
+    return true;
+  }
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusOut:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+      client_.OnSurfaceInput(event);
+      return true;
+    case QEvent::Close:
+      event->ignore();
+      client_.OnSurfaceCloseRequested();
+      return true;
+    case QEvent::UpdateRequest:
+    case QEvent::Resize:
+      // The size the X server confirms may come after our present was clipped to the old one.
+      Flush();
+      return QWindow::event(event);
+    default:
+      return QWindow::event(event);
+  }
+}
+
+void QZLayeredSurface::exposeEvent(QExposeEvent*) {
+  if (isExposed()) Flush();
+}
