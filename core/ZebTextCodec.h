@@ -1,0 +1,31 @@
+#pragma once
+// The UTF-8 / UTF-16 codec functions under QZString and file reading. The throwing functions
+// throw QZString::InvalidEncoding.
+#include "core/QZBuffer.h"
+
+// Encodes one code point as 1 to 4 bytes into out (room for 4) and returns the byte count.
+// Surrogates, U+FFFE, U+FFFF and values above U+10FFFF are encoded as U+FFFD; 0 is one zero byte.
+int ZebEncodeUTF8(char32_t codePoint, char* out) noexcept;
+
+// Decodes the code point whose lead byte is at p, with `available` bytes readable from p, and
+// stores its byte length. A lead byte 0x80-0xBF, or a sequence cut short by the end of the
+// available bytes, throws; a lead byte 0xF8-0xFF gives U+FFFD (length 1). Continuation bytes give
+// their low six bits without further checks.
+char32_t ZebDecodeUTF8(const char* p, int available, int* byteLength);
+
+// Converts n UTF-16 units to UTF-8 bytes in out (no terminator), stores the character count and
+// returns the byte count. An unpaired high surrogate followed by a unit, or a low surrogate followed
+// by a unit, throws; a surrogate as the very last unit and U+FFFE / U+FFFF become U+FFFD.
+int ZebUTF16ToUTF8(const char16_t* units, int n, QZBuffer& out, int* charCount);
+
+// Converts `charCount` characters held in `byteLength` UTF-8 bytes to UTF-16 units in out (no
+// terminator) and returns the unit count. A value above U+10FFFF throws.
+int ZebUTF8ToUTF16(const char* utf8, int byteLength, int charCount, QZBuffer& out);
+
+// Checks the structure of n UTF-8 bytes and stores the character count. Lead bytes 0x80-0xBF and
+// 0xF8-0xFF fail, as does a lead byte without its continuation bytes. Overlong forms, encoded
+// surrogates and values above U+10FFFF pass.
+bool ZebValidateUTF8(const char* p, int n, int* charCount) noexcept;
+
+// Units before the terminator of a NUL-terminated UTF-16 text (0 for null).
+int ZebWideLength(const char16_t* text) noexcept;
