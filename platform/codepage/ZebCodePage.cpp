@@ -1,0 +1,281 @@
+#include "platform/codepage/ZebCodePage.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+namespace {
+
+struct CodePageName {
+    int codePage;
+    const char* converter;
+};
+
+// Windows code-page numbers and the ICU converters that decode them the way the platform did.
+// 932 is windows-31j (not plain Shift_JIS), so the NEC and IBM extensions decode as on Windows.
+constexpr CodePageName kCodePageNames[] = {
+    {0, "windows-1252"},  // the system's ANSI code page (English, United States)
+    {1, "ibm-437"},       // the system's OEM code page
+    {kZebCodePageMac, "macintosh"},
+    {kZebCodePageThreadAnsi, "windows-1252"},
+    {37, "ibm-37"},
+    {424, "ibm-424"},
+    {437, "ibm-437"},
+    {500, "ibm-500"},
+    {850, "ibm-850"},
+    {852, "ibm-852"},
+    {855, "ibm-855"},
+    {857, "ibm-857"},
+    {860, "ibm-860"},
+    {861, "ibm-861"},
+    {862, "ibm-862"},
+    {863, "ibm-863"},
+    {864, "ibm-864"},
+    {865, "ibm-865"},
+    {866, "ibm-866"},
+    {869, "ibm-869"},
+    {874, "windows-874"},
+    {875, "ibm-875"},
+    {932, "windows-932"},
+    {936, "windows-936"},
+    {949, "windows-949"},
+    {950, "windows-950"},
+    {1026, "ibm-1026"},
+    {1250, "windows-1250"},
+    {1251, "windows-1251"},
+    {1252, "windows-1252"},
+    {1253, "windows-1253"},
+    {1254, "windows-1254"},
+    {1255, "windows-1255"},
+    {1256, "windows-1256"},
+    {1257, "windows-1257"},
+    {1258, "windows-1258"},
+    {10000, "macintosh"},
+    {20127, "US-ASCII"},
+    {20866, "KOI8-R"},
+    {21866, "KOI8-U"},
+    {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},
+    {28593, "ISO-8859-3"},
+    {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"},
+    {28596, "ISO-8859-6"},
+    {28597, "ISO-8859-7"},
+    {28598, "ISO-8859-8"},
+    {28599, "ISO-8859-9"},
+    {28600, "ISO-8859-10"},
+    {28603, "ISO-8859-13"},
+    {28604, "ISO-8859-14"},
+    {28605, "ISO-8859-15"},
+    {50220, "ISO-2022-JP"},
+    {50225, "ISO-2022-KR"},
+    {51932, "EUC-JP"},
+    {51949, "EUC-KR"},
+    {52936, "HZ"},
+    {54936, "GB18030"},
+    {kZebCodePageUtf8, "UTF-8"},
+};
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const noexcept { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter OpenConverter(const char* name) {
+    UErrorCode error = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name, &error));
+    if (U_FAILURE(error)) {
+        converter.reset();
+    }
+    return converter;
+}
+
+// Converts through ICU's pivot (source -> UTF-16 -> UTF-8 in small chunks); out holds the UTF-8.
+bool ConvertToUtf8(const char* converterName, std::string_view bytes, std::string& out) {
+    Converter source = OpenConverter(converterName);
+    Converter utf8 = OpenConverter("UTF-8");
+    if (!source || !utf8) {
+        return false;
+    }
+    out.resize(bytes.size() + bytes.size() / 2 + 16);
+    char* target = out.data();
+    const char* input = bytes.data();
+    const char* inputLimit = bytes.data() + bytes.size();
+    UChar pivot[2048];
+    UChar* pivotSource = pivot;
+    UChar* pivotTarget = pivot;
+    bool reset = true;
+    for (;;) {
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_convertEx(utf8.get(), source.get(), &target, out.data() + out.size(), &input, inputLimit,
+                       pivot, &pivotSource, &pivotTarget, pivot + std::size(pivot), reset, true, &error);
+        reset = false;
+        if (error == U_BUFFER_OVERFLOW_ERROR) {
+            const std::size_t used = static_cast<std::size_t>(target - out.data());
+            out.resize(out.size() * 2);
+            target = out.data() + used;
+            continue;
+        }
+        if (U_FAILURE(error)) {
+            return false;
+        }
+        break;
+    }
+    out.resize(static_cast<std::size_t>(target - out.data()));
+    return true;
+}
+
+std::unique_ptr<char[]> CopyToNewText(std::string_view text) {
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[text.size() + 1]);
+    if (copy) {
+        std::memcpy(copy.get(), text.data(), text.size());
+        copy[text.size()] = '\0';
+    }
+    return copy;
+}
+
+}  // namespace
+
+const char* ZebCodePageIcuName(int codePage) noexcept {
+    for (const CodePageName& entry : kCodePageNames) {
+        if (entry.codePage == codePage) {
+            return entry.converter;
+        }
+    }
+    return nullptr;
+}
+
+bool ZebIsStrictUtf8(std::string_view bytes) noexcept {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        // Runs of ASCII go eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL) {
+                break;
+            }
+            p += 8;
+        }
+        if (p == end) {
+            break;
+        }
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int trail;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trail = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trail = 2;
+            if (lead == 0xE0) {
+                low = 0xA0;  // no overlong three-byte forms
+            } else if (lead == 0xED) {
+                high = 0x9F;  // no encoded surrogates
+            }
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trail = 3;
+            if (lead == 0xF0) {
+                low = 0x90;  // no overlong four-byte forms
+            } else if (lead == 0xF4) {
+                high = 0x8F;  // nothing above U+10FFFF
+            }
+        } else {
+            return false;
+        }
+        if (end - p <= trail) {
+            return false;
+        }
+        if (p[1] < low || p[1] > high) {
+            return false;
+        }
+        for (int i = 2; i <= trail; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF) {
+                return false;
+            }
+        }
+        p += trail + 1;
+    }
+    return true;
+}
+
+bool ZebCodePageToUtf8(int codePage, std::string_view bytes, std::string& out) noexcept {
+    out.clear();
+    const char* name = ZebCodePageIcuName(codePage);
+    if (name == nullptr || bytes.empty()) {
+        return false;
+    }
+    try {
+        if (codePage == kZebCodePageUtf8 && ZebIsStrictUtf8(bytes)) {
+            out.assign(bytes);
+            return true;
+        }
+        if (!ConvertToUtf8(name, bytes, out) || out.empty()) {
+            out.clear();
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
+}
+
+std::unique_ptr<char[]> ZebCodePageToUtf8(int codePage, const char* bytes, int length,
+                                          int* outLength) noexcept {
+    if (outLength != nullptr) {
+        *outLength = 0;
+    }
+    if (bytes == nullptr || length <= 0) {
+        return nullptr;
+    }
+    std::string text;
+    if (!ZebCodePageToUtf8(codePage, std::string_view(bytes, static_cast<std::size_t>(length)), text)) {
+        return nullptr;
+    }
+    std::unique_ptr<char[]> copy = CopyToNewText(text);
+    if (copy && outLength != nullptr) {
+        *outLength = static_cast<int>(text.size());
+    }
+    return copy;
+}
+
+std::unique_ptr<char[]> ZebUtf16ToUtf8(const char16_t* units, int count, int* outLength) noexcept {
+    if (outLength != nullptr) {
+        *outLength = 0;
+    }
+    if (units == nullptr || count <= 0) {
+        return nullptr;
+    }
+    const auto* source = reinterpret_cast<const UChar*>(units);
+    UErrorCode error = U_ZERO_ERROR;
+    int32_t needed = 0;
+    u_strToUTF8WithSub(nullptr, 0, &needed, source, count, 0xFFFD, nullptr, &error);
+    if (error != U_BUFFER_OVERFLOW_ERROR || needed <= 0) {
+        return nullptr;
+    }
+    // Zero-filled, one byte longer than the text: the terminator comes with the allocation.
+    std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<std::size_t>(needed) + 1]());
+    if (!text) {
+        return nullptr;
+    }
+    error = U_ZERO_ERROR;
+    int32_t written = 0;
+    u_strToUTF8WithSub(text.get(), needed + 1, &written, source, count, 0xFFFD, nullptr, &error);
+    if (U_FAILURE(error) || written <= 0) {
+        return nullptr;
+    }
+    if (outLength != nullptr) {
+        *outLength = written;
+    }
+    return text;
+}
