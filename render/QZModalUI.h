@@ -1,0 +1,61 @@
+#pragma once
+// Stands in for the platform's modal boxes and prompts (message boxes, open, save and folder
+// dialogs). Every box and prompt of the engine goes through this one service, so that a headless
+// run never blocks on one. What it promises its callers:
+// - ShowMessageBox shows a modal box with the given buttons in order and returns the number (from 1)
+//   of the button chosen, or 0 when the box ended without a choice;
+// - ChooseFile shows an open, save or folder dialog and returns the chosen path, or nothing;
+// - with QUILLOMATICS_MODAL=auto:N nothing is shown: each request is printed to stderr as one line
+//   (title, text and buttons, or the dialog's kind and title) and answered by itself: a box with
+//   button N (the last button when there are fewer), a dialog with the path in
+//   QUILLOMATICS_MODAL_PATH when that is set, else cancelled. "auto" alone means auto:1. On a
+//   platform where nobody can answer (offscreen, minimal) the service answers as auto:1;
+// - a presenter installed by the application or a test replaces all of this.
+// User-interface thread only.
+#include <optional>
+#include <vector>
+
+#include "core/QZString.h"
+
+class QZModalUI {
+ public:
+  enum class Icon { None, Information, Warning, Error, Question };
+
+  struct MessageBox {
+    QZString title;
+    QZString text;
+    std::vector<QZString> buttons;  // shown in this order; empty means a single "OK"
+    Icon icon = Icon::None;
+  };
+
+  enum class FileKind { Open, Save, Folder };
+
+  struct FileRequest {
+    FileKind kind = FileKind::Open;
+    QZString title;
+    QZString suggestedPath;  // folder, or the proposed file name
+    QZString filter;         // Qt form: "Widgets (*.widget *.zeb)"; empty for every file
+    QZString defaultSuffix;  // appended by save dialogs when the name has none
+  };
+
+  // What shows boxes and dialogs.
+  class Presenter {
+   public:
+    virtual ~Presenter() = default;
+    virtual int ShowMessageBox(const MessageBox& box) = 0;
+    virtual std::optional<QZString> ChooseFile(const FileRequest& request) = 0;
+  };
+
+  static int ShowMessageBox(const MessageBox& box);
+  static std::optional<QZString> ChooseFile(const FileRequest& request);
+
+  // Installs a presenter (not owned; nullptr goes back to the built-in one); returns the previous.
+  static Presenter* SetPresenter(Presenter* presenter);
+
+  // The automatic answer asked for by the environment (QUILLOMATICS_MODAL, or the headless
+  // platform), or nothing when boxes are to be shown. Exposed for tests.
+  static std::optional<int> AutoAnswer();
+
+  // The stderr line that describes a box and its answer. Exposed for tests.
+  static QZString DescribeMessageBox(const MessageBox& box, int answer);
+};
