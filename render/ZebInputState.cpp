@@ -1,0 +1,61 @@
+#include "render/ZebInputState.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QStyleHints>
+
+#include "platform/ZebClock.h"
+
+namespace {
+constexpr int kControlBits = 0x5;
+constexpr int kAltBit = 0x2;
+constexpr int kShiftBit = 0x8;
+constexpr int kCapsLockHeldBit = 0x10;
+// What the platform scripts were written for uses when no application can be asked.
+constexpr int kFallbackDoubleClickTime = 500;
+}  // namespace
+
+ZebInputState& ZebInputState::Get() {
+  static ZebInputState state;
+  return state;
+}
+
+void ZebInputState::NoteInput(const QInputEvent& event, QPoint screenPoint) {
+  time_ = static_cast<std::uint32_t>(event.timestamp());
+  pos_ = screenPoint;
+  modifiers_ = event.modifiers();
+  if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    if (key.key() == Qt::Key_CapsLock && !key.isAutoRepeat())
+      capsLockHeld_ = event.type() == QEvent::KeyPress;
+  }
+}
+
+void ZebInputState::NoteMessage() {
+  time_ = static_cast<std::uint32_t>(ZebNowMs());
+  if (qGuiApp != nullptr) pos_ = QCursor::pos();
+}
+
+void ZebInputState::Set(std::uint32_t time, QPoint screenPoint, Qt::KeyboardModifiers modifiers,
+                        bool capsLockHeld) {
+  time_ = time;
+  pos_ = screenPoint;
+  modifiers_ = modifiers;
+  capsLockHeld_ = capsLockHeld;
+}
+
+int ZebInputState::ModifierBits() const {
+  int bits = 0;
+  if (modifiers_ & Qt::ControlModifier) bits |= kControlBits;
+  if (modifiers_ & Qt::AltModifier) bits |= kAltBit;
+  if (modifiers_ & Qt::ShiftModifier) bits |= kShiftBit;
+  if (capsLockHeld_) bits |= kCapsLockHeldBit;
+  return bits;
+}
+
+int ZebInputState::DoubleClickTime() const {
+  if (doubleClickTime_ > 0) return doubleClickTime_;
+  if (qGuiApp == nullptr) return kFallbackDoubleClickTime;
+  return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
