@@ -10,8 +10,7 @@ void QZAnimation::Release() {
   if (--refCount_ == 0) delete this;
 }
 
-void QZAnimation::Finish() {
-  finished_ = true;
+void QZAnimation::RunFinishHooks() {
   OnFinish();
   if (doneCallback_) doneCallback_(this, doneUserData_);
 }

@@ -46,8 +46,16 @@ class QZAnimation {
   // The next step is due one interval from now; the scheduler, if any, re-arms its timer.
   void Reschedule();
 
-  // The finishing sequence of a stepper: finished flag, OnFinish, then the done callback.
-  void Finish();
+  // The finishing sequence of a stepper: finished flag, OnFinish, then the done callback. A tick
+  // sets the flag as soon as the step reports the end and runs the hooks afterwards.
+  void Finish() {
+    MarkFinished();
+    RunFinishHooks();
+  }
+  void MarkFinished() { finished_ = true; }
+  // A scheduler that takes the animation starts it afresh: active and not finished.
+  void ClearFinished() { finished_ = false; }
+  void RunFinishHooks();
 
   QZAnimator* GetOwner() const { return owner_; }
   void SetOwner(QZAnimator* owner) { owner_ = owner; }

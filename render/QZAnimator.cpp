@@ -38,6 +38,9 @@ void QZAnimator::SetTimerCallback(TimerCallback callback, void* userData) {
 bool QZAnimator::Add(QZAnimation* animation) {
   if (!animation || animation->GetOwner() || destroying_) return false;
   const ZebTick now = ZebNowMs();
+  // A finished or stopped animation can be started again.
+  animation->SetActive(true);
+  animation->ClearFinished();
   animation->AddRef();
   animations_.push_back(animation);
   animation->SetOwner(this);

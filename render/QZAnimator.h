@@ -25,7 +25,7 @@ class QZAnimator {
   // Stores the callback; a running scheduler calls it at once so the new owner's timer starts.
   void SetTimerCallback(TimerCallback callback, void* userData);
 
-  // Takes a reference, stamps the start and due ticks, arms the timer (period 0 when idle, so the
+  // Takes a reference, makes the animation active and unfinished, stamps the start and due ticks, arms the timer (period 0 when idle, so the
   // first tick comes at once and re-arms with the real interval) and calls OnStart. An animation
   // that a scheduler owns already is left alone: false.
   bool Add(QZAnimation* animation);

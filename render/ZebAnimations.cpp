@@ -40,12 +40,13 @@ bool ZebStepAnimations(QZAnimationList& list, int& interval, bool sweep) {
       if (animation->Step()) {
         animation->SetDueTick(now + static_cast<ZebTick>(std::max(animation->Interval(), 0)));
       } else {
+        // Flagged at once, so a tick nested in a hook below neither steps nor finishes it again.
+        animation->MarkFinished();
         finished.push_back(animation);
       }
     }
     for (QZAnimation* animation : finished) {
-      if (animation->IsFinished()) continue;  // a nested tick finished it already
-      animation->Finish();
+      animation->RunFinishHooks();
       animation->SetActive(false);
     }
 
