@@ -401,6 +401,16 @@ QZString& QZString::operator+=(const QZString& other) {
 QZString& QZString::AppendCodePoint(char32_t codePoint) {
     char bytes[4];
     const int n = ZebEncodeUTF8(codePoint, bytes);
+    const int used = m_utf8.GetLength();
+    if (used > 0 && n <= m_utf8.GetCapacity() - used) {
+        // Room in the block: write the character over the NUL and end with a new one.
+        unsigned char* data = m_utf8.SetLength(used + n);
+        std::memcpy(data + used - 1, bytes, static_cast<size_t>(n));
+        data[used + n - 1] = 0;
+        ++m_count;
+        Changed();
+        return *this;
+    }
     AppendBytes(bytes, n, 1);
     return *this;
 }
