@@ -1,0 +1,96 @@
+#include "platform/registry/RegistryNames.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace {
+
+void AppendFolded(std::string& out, std::string_view name) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+    const auto length = static_cast<int32_t>(name.size());
+    int32_t i = 0;
+    while (i < length) {
+        const std::uint8_t lead = bytes[i];
+        if (lead < 0x80) {
+            out.push_back(lead >= 'a' && lead <= 'z' ? static_cast<char>(lead - 'a' + 'A') : static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            out.append(name.data() + start, static_cast<std::size_t>(i - start));
+            continue;
+        }
+        // The platform folded UTF-16 units, so characters beyond the BMP keep their case.
+        const UChar32 upper = c <= 0xFFFF ? u_toupper(c) : c;
+        char encoded[U8_MAX_LENGTH];
+        int32_t n = 0;
+        UBool error = false;
+        U8_APPEND(reinterpret_cast<std::uint8_t*>(encoded), n, U8_MAX_LENGTH, upper, error);
+        if (error) {
+            out.append(name.data() + start, static_cast<std::size_t>(i - start));
+        } else {
+            out.append(encoded, static_cast<std::size_t>(n));
+        }
+    }
+}
+
+}  // namespace
+
+std::string RegistryFoldName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    AppendFolded(out, name);
+    return out;
+}
+
+std::size_t RegistryNameUnits(std::string_view name) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+    const auto length = static_cast<int32_t>(name.size());
+    std::size_t units = 0;
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        units += c < 0 ? static_cast<std::size_t>(i - start) : (c > 0xFFFF ? 2 : 1);
+    }
+    return units;
+}
+
+bool SplitRegistryKeyPath(std::string_view path, std::vector<std::string_view>& components) {
+    components.clear();
+    while (!path.empty() && path.front() == '\\') {
+        path.remove_prefix(1);
+    }
+    while (!path.empty() && path.back() == '\\') {
+        path.remove_suffix(1);
+    }
+    while (!path.empty()) {
+        const std::size_t slash = path.find('\\');
+        const std::string_view name = path.substr(0, slash);
+        if (name.empty() || RegistryNameUnits(name) > kRegistryMaxKeyNameUnits) {
+            components.clear();
+            return false;
+        }
+        components.push_back(name);
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        path.remove_prefix(slash + 1);
+    }
+    return true;
+}
+
+std::string RegistryFoldedPath(const std::vector<std::string_view>& components) {
+    std::string out;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0) {
+            out.push_back('\\');
+        }
+        AppendFolded(out, components[i]);
+    }
+    return out;
+}

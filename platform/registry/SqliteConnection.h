@@ -1,0 +1,55 @@
+#pragma once
+// One SQLite connection, closed when its holder goes (statements first: they must be finalized
+// before the connection). Used by one thread at a time (the registry store's lock guards it).
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+class SqliteConnection {
+public:
+    SqliteConnection() noexcept = default;
+    SqliteConnection(SqliteConnection&&) noexcept = default;
+    SqliteConnection& operator=(SqliteConnection&&) noexcept = default;
+
+    // Opens the file with the SQLITE_OPEN_* flags; on failure the result is not Valid() and
+    // error/errorText say why (extended result codes are on).
+    static SqliteConnection Open(const std::string& path, int flags, int* error, std::string* errorText);
+
+    bool Valid() const noexcept { return m_db != nullptr; }
+    sqlite3* Get() const noexcept { return m_db.get(); }
+    void Close() noexcept { m_db.reset(); }
+
+    // Runs SQL without parameters (schema, pragmas, transaction control); returns the result code.
+    int Execute(std::string_view sql) noexcept;
+    // The connection's last error message.
+    std::string ErrorText() const;
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const noexcept;
+    };
+    std::unique_ptr<sqlite3, Closer> m_db;
+};
+
+// A write transaction (BEGIN IMMEDIATE, so the write lock is taken before anything is read and the
+// busy timeout applies), rolled back when the scope ends without Commit().
+class SqliteTransaction {
+public:
+    // immediate false: a read transaction (BEGIN DEFERRED), for reads that need one snapshot.
+    explicit SqliteTransaction(SqliteConnection& connection, bool immediate = true) noexcept;
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+
+    // The result of BEGIN.
+    int BeginResult() const noexcept { return m_begin; }
+    // The result of COMMIT; on failure the transaction is rolled back.
+    int Commit() noexcept;
+
+private:
+    SqliteConnection& m_connection;
+    int m_begin;
+    bool m_open;
+};
