@@ -1,0 +1,99 @@
+// Reading a program once into a sealed copy: which files are refused before any signature is
+// looked at, and that the copy no longer follows the file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "tests/support/TestEnvironment.h"
+#include "tests/updatesvc/support/TestFiles.h"
+#include "tests/updatesvc/support/TestSigner.h"
+#include "updatesvc/sig/VerifiedProgram.h"
+
+namespace updsvc {
+namespace {
+
+using test::TestSigner;
+using Refusal = VerifiedProgram::Refusal;
+
+std::string ReadDescriptor(int fd) {
+    std::string bytes;
+    char chunk[4096];
+    off_t at = 0;
+    for (;;) {
+        ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n <= 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return bytes;
+}
+
+TEST(VerifiedProgramTest, RefusesWhatIsNotASignedRegularFileWithinTheCap) {
+    const std::string dir = qztest::MakeTempDir("vp");
+    const TestSigner& signer = TestSigner::TestKey();
+    test::WriteFile(dir + "/signed", signer.SignBinary(std::string(200, 'x')));
+    test::WriteFile(dir + "/unsigned", std::string(200, 'x'));
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);  // would hang a plain open()
+    ASSERT_EQ(::symlink((dir + "/signed").c_str(), (dir + "/link").c_str()), 0);
+
+    const struct {
+        std::string path;
+        std::uint64_t cap;
+        std::optional<Refusal> refusal;  // nothing: loads
+    } cases[] = {
+        {"signed", 1 << 20, Refusal::NotAbsolute},
+        {dir + "/signed", 1 << 20, std::nullopt},
+        {dir + "/link", 1 << 20, std::nullopt},
+        {dir + "/signed", 247, Refusal::TooLarge},
+        {dir + "/signed", 248, std::nullopt},
+        {dir + "/unsigned", 1 << 20, Refusal::NoValidSignature},
+        {dir + "/missing", 1 << 20, Refusal::CannotOpen},
+        {dir, 1 << 20, Refusal::CannotOpen},
+        {dir + "/fifo", 1 << 20, Refusal::CannotOpen},
+        {"/dev/null", 1 << 20, Refusal::CannotOpen},
+        {"", 1 << 20, Refusal::NotAbsolute},
+    };
+    for (const auto& c : cases) {
+        VerifiedProgram::Failure failure;
+        std::optional<VerifiedProgram> program =
+            VerifiedProgram::Load(c.path, c.cap, failure, signer.PublicKey());
+        EXPECT_EQ(program.has_value(), !c.refusal.has_value()) << c.path << " cap " << c.cap;
+        if (c.refusal && !program) {
+            EXPECT_EQ(failure.refusal, *c.refusal) << c.path;
+        }
+    }
+}
+
+TEST(VerifiedProgramTest, SealedCopyKeepsTheVerifiedBytes) {
+    const std::string dir = qztest::MakeTempDir("vp");
+    const TestSigner& signer = TestSigner::TestKey();
+    const std::string script = signer.SignText("#!/bin/sh\nexit 3\n# ");
+    test::WriteFile(dir + "/script", script);
+
+    VerifiedProgram::Failure failure;
+    std::optional<VerifiedProgram> program =
+        VerifiedProgram::Load(dir + "/script", 1 << 20, failure, signer.PublicKey());
+    ASSERT_TRUE(program);
+    EXPECT_TRUE(program->IsScript());
+    EXPECT_EQ(program->Size(), script.size());
+
+    // The file changes in place afterwards; the copy does not, and cannot be changed itself.
+    test::WriteFile(dir + "/script", "#!/bin/sh\nexit 99\n");
+    EXPECT_EQ(ReadDescriptor(program->Descriptor()), script);
+    EXPECT_EQ(::pwrite(program->Descriptor(), "x", 1, 0), -1);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(::ftruncate(program->Descriptor(), 0), -1);
+    EXPECT_NE(::fcntl(program->Descriptor(), F_GETFD) & FD_CLOEXEC, 0);
+
+    test::WriteFile(dir + "/binary", signer.SignBinary("\x7F" "ELF not really"));
+    program = VerifiedProgram::Load(dir + "/binary", 1 << 20, failure, signer.PublicKey());
+    ASSERT_TRUE(program);
+    EXPECT_FALSE(program->IsScript());
+}
+
+}  // namespace
+}  // namespace updsvc
