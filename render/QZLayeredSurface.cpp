@@ -94,6 +94,7 @@ bool QZLayeredSurface::Present(QPoint origin, const QImage& image, int constantA
   const QRect frame(origin, image_.size());
   const bool moved = frame != frame_;
   if (moved) ApplyGeometry(frame);
+  ++presentCount_;
   Compose();
   UpdateInputRegion();
   Flush();

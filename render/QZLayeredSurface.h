@@ -76,6 +76,8 @@ class QZLayeredSurface final : public QWindow {
 
   // The image as it was last handed to the window system (constant alpha baked in); for tests.
   const QImage& PresentedImage() const { return presented_; }
+  // How many images were presented (tests).
+  int PresentCount() const { return presentCount_; }
   // The input region last computed, as rectangles in window coordinates; for tests.
   const std::vector<QRect>& InputRegion() const { return inputRects_; }
   // Whether the X input shape is in use (an X11 display with the SHAPE extension).
@@ -106,4 +108,5 @@ class QZLayeredSurface final : public QWindow {
   bool shapeSent_ = false;
   bool clientHasPointer_ = false;
   std::vector<QRect> inputRects_;
+  int presentCount_ = 0;
 };

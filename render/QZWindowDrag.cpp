@@ -1,0 +1,93 @@
+// QZWindow: dragging the window with the mouse, and drag and drop onto its views.
+//
+// The window drag is a state machine inside the normal event loop (press, moves, release), not a
+// loop of its own: timers, posted messages and a request to quit keep being served while the user
+// drags.
+#include <QDropEvent>
+#include <QMimeData>
+
+#include "render/QZContainerView.h"
+#include "render/QZWindow.h"
+#include "render/ZebDragData.h"
+
+void QZWindow::BeginWindowDrag(QPoint pressPoint) {
+  dragging_ = true;
+  dragMoved_ = false;
+  dragPressPoint_ = pressPoint;
+}
+
+void QZWindow::ContinueWindowDrag(QPoint globalPoint, Qt::MouseButtons buttons) {
+  // The release went elsewhere (the window lost the pointer): the drag is over.
+  if (!(buttons & Qt::LeftButton)) {
+    EndWindowDrag();
+    return;
+  }
+  if (!dragMoved_) {
+    dragMoved_ = true;
+    if (root_ != nullptr) root_->OnWindowDragStart();
+  }
+  SetFrame(QRect(globalPoint - dragPressPoint_, GetWindowRect().size()));
+}
+
+void QZWindow::EndWindowDrag() {
+  if (!dragging_) return;
+  // Recorded before the flag drops, as the moves during the drag recorded nothing.
+  RecordPosition();
+  dragging_ = false;
+  OnDragEnd();
+}
+
+void QZWindow::HandleDragEnter(QDragMoveEvent* event) {
+  ZebDragData::Current() = ZebDragData::FromMimeData(*event->mimeData());
+  // No view hears of the drag yet; the move that follows at once decides whether it is taken.
+  event->ignore();
+}
+
+void QZWindow::HandleDragMove(QDragMoveEvent* event) {
+  int effect = QZView::kDropEffectNone;
+  DragOver(event->mimeData(), event->modifiers(), event->position().toPoint(), effect);
+  if (effect == QZView::kDropEffectCopy) {
+    event->setDropAction((event->possibleActions() & Qt::CopyAction) ? Qt::CopyAction : event->proposedAction());
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void QZWindow::DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoint point, int& effect) {
+  if (ZebDragData::Current().GetKind() == ZebDragData::kNone) return;
+  QZViewRef under(ViewAtPoint(point.x(), point.y(), kLookupDrag));
+  if (under.get() != Live(dragTarget_)) {
+    QZViewRef old = std::move(dragTarget_);
+    if (old) old->OnDragExit();
+    if (under) under->OnDragEnter(data, keys, point.x(), point.y(), effect);
+    dragTarget_ = under;
+  }
+  if (QZView* target = Live(dragTarget_)) {
+    const QZViewRef hold(target);
+    target->OnDragOver(data, keys, point.x(), point.y(), effect);
+  }
+}
+
+void QZWindow::HandleDragLeave() {
+  QZViewRef target = std::move(dragTarget_);
+  if (target && target->GetWindow() == this) target->OnDragExit();
+  ZebDragData::Current().Reset();
+}
+
+void QZWindow::HandleDrop(QDropEvent* event) {
+  int effect = QZView::kDropEffectNone;
+  QZViewRef target = std::move(dragTarget_);
+  if (target && target->GetWindow() == this) {
+    const QPoint point = event->position().toPoint();
+    target->OnDragDrop(event->mimeData(), event->modifiers(), point.x(), point.y(), effect);
+    target->OnDragExit();
+  }
+  ZebDragData::Current().Reset();
+  if (effect == QZView::kDropEffectCopy) {
+    event->setDropAction((event->possibleActions() & Qt::CopyAction) ? Qt::CopyAction : event->proposedAction());
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
