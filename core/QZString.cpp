@@ -7,7 +7,7 @@
 
 #include "core/ZebScopedNumericLocale.h"
 #include "core/ZebTextCodec.h"
-#include "platform/locale/ZebCodePage.h"
+#include "platform/codepage/ZebCodePage.h"
 #include "platform/locale/ZebLocaleCompare.h"
 
 namespace {
@@ -184,14 +184,14 @@ void QZString::SetValidated(const char* bytes, int byteLength, int count) {
 
 QZString QZString::FromCodePage(const char* text, unsigned int codePage) {
     QZString result;
-    if (text == nullptr || *text == '\0') {
+    if (text == nullptr || *text == '\0' || codePage > static_cast<unsigned int>(INT_MAX)) {
         return result;
     }
-    CStringW wide;
-    if (!ZebCodePageToUTF16(text, static_cast<int>(std::strlen(text)), codePage, wide)) {
+    std::string utf8;
+    if (!ZebCodePageToUtf8(static_cast<int>(codePage), std::string_view(text), utf8)) {
         return result;
     }
-    result.Assign(wide.data(), static_cast<int>(wide.size()));
+    result.AssignUTF8(utf8.data(), CheckedLength(utf8.size()));
     return result;
 }
 
@@ -424,6 +424,7 @@ void QZString::Replace(char32_t from, char32_t to) {
     const char* p = c_str();
     const int bytes = GetByteLength();
     QZBuffer out;
+    out.Reserve(bytes);
     bool changed = false;
     for (int pos = 0; pos < bytes;) {
         int length = 0;
@@ -449,6 +450,7 @@ void QZString::Replace(const QZString& from, const QZString& to) {
     const std::string_view text = ToStringView();
     const std::string_view needle = from.ToStringView();
     QZBuffer out;
+    out.Reserve(static_cast<int>(text.size()));
     long long count = m_count;
     size_t pos = 0;
     bool changed = false;
@@ -591,7 +593,7 @@ void QZString::URLEncode() {
     }
     const auto* p = m_utf8.GetData();
     QZBuffer out;
-    out.Reserve(bytes * 3 > bytes ? bytes * 3 : bytes);
+    out.Reserve(bytes <= INT_MAX / 3 ? bytes * 3 : bytes);
     for (int i = 0; i < bytes; ++i) {
         const unsigned char b = p[i];
         const bool plain = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
@@ -623,6 +625,7 @@ void QZString::URLDecode() {
         return 255;
     };
     QZBuffer out;
+    out.Reserve(bytes);  // decoding never lengthens the text
     for (int pos = 0; pos < bytes;) {
         const int length = LeadLength(static_cast<unsigned char>(p[pos]));
         if (p[pos] != '%') {

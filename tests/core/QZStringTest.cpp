@@ -13,6 +13,10 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 extern char** environ;
 
 namespace {
@@ -431,7 +435,12 @@ TEST(QZStringTest, FormatWritesAPointWhateverTheLocale) {
         waitpid(pid, &status, 0);
     }
     ::setenv("LOCPATH", dir.c_str(), 1);
-    if (status != 0 || std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Each locale the C library loads from LOCPATH keeps a block it never frees.
+    __lsan_disable();
+#endif
+    const char* set = status == 0 ? std::setlocale(LC_ALL, "de_DE.UTF-8") : nullptr;
+    if (set == nullptr) {
         GTEST_SKIP() << "cannot build a de_DE locale here (localedef and its sources are missing)";
     }
     char native[16];
@@ -441,6 +450,9 @@ TEST(QZStringTest, FormatWritesAPointWhateverTheLocale) {
     std::snprintf(native, sizeof native, "%.1f", 1.5);
     EXPECT_STREQ(native, "1,5");  // the caller's locale is back afterwards
     std::setlocale(LC_ALL, "C");
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
 }
 
 TEST(QZStringTest, FromCodePage) {
