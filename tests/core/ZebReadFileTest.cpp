@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/ZebReadFile.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+QZBuffer BufferOf(const std::string& bytes) {
+    QZBuffer buffer;
+    buffer.Assign(bytes.data(), static_cast<int>(bytes.size()));
+    return buffer;
+}
+
+std::string Decoded(const std::string& bytes, int preferred = -1) {
+    return ZebReadFile(BufferOf(bytes), preferred).ToStdString();
+}
+
+TEST(ZebReadFile, DecodesByMarkDeclarationPreferenceAndFallback) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int preferred;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"little-endian mark", std::string("\xFF\xFE" "A\0B\0", 6), -1, "AB"},
+        {"big-endian mark", std::string("\xFE\xFF\0A\0B", 6), -1, "AB"},
+        {"odd trailing byte", std::string("\xFF\xFE" "A\0B", 5), -1, "A"},
+        {"surrogate pair", std::string("\xFF\xFE=\xD8\0\xDE", 6), -1, "\U0001F600"},
+        {"UTF-8 mark and declaration", "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\xC3\xA9", -1,
+         "<?xml version='1.0' encoding='UTF-8'?>\u00E9"},
+        {"declared iso-8859-2", "<?xml version='1.0' encoding='iso-8859-2'?>\xB1", -1,
+         "<?xml version='1.0' encoding='iso-8859-2'?>\u0105"},
+        {"declared windows-1251 unquoted", "<?xml encoding=windows-1251?>\xCF", -1, "<?xml encoding=windows-1251?>\u041F"},
+        {"meta tag Shift_JIS", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\x82\xA0", -1,
+         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\u3042"},
+        {"declaration beats preference", "<?xml encoding='windows-1251'?>\xCF", 1252, "<?xml encoding='windows-1251'?>\u041F"},
+        {"unknown declaration, preferred", "<?xml encoding='utf-16'?>\xE9", 1252, "<?xml encoding='utf-16'?>\u00E9"},
+        {"unknown declaration, then UTF-8", "<?xml encoding='koi8-ru'?>\xE9", -1, "<?xml encoding='koi8-ru'?>\uFFFD"},
+        {"preferred code page", "\xCF\xF0", 1251, "\u041F\u0440"},
+        {"unsupported preferred code page", "\xC3\xA9", 12345, "\u00E9"},
+        {"plain UTF-8 with a mark", "\xEF\xBB\xBFx", -1, "x"},
+        {"plain UTF-8", "caf\xC3\xA9", -1, "caf\u00E9"},
+        // A declared UTF-8 that is not UTF-8 is read as Mac Roman, not converted lossily.
+        {"declared UTF-8 but invalid", "<?xml encoding='utf-8'?>\x8E\xE9", -1, "<?xml encoding='utf-8'?>\u00E9\u00C8"},
+        {"empty", "", -1, ""},
+        {"mark only, UTF-8", "\xEF\xBB\xBF", -1, ""},
+        {"mark only, UTF-16", "\xFF\xFE", -1, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Decoded(c.bytes, c.preferred), c.text) << c.what;
+    }
+}
+
+TEST(ZebReadFile, MalformedUtf16FallsThroughInsteadOfThrowing) {
+    // A mark followed by a lone low surrogate: the UTF-16 step fails and UTF-8 substitutes.
+    const std::string text = Decoded(std::string("\xFF\xFE\x00\xDC" "A\0", 6));
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text.find("\uFFFD"), std::string::npos);
+    // The preferred code page is read, never written.
+    int preferred = 1252;
+    ZebReadFile(BufferOf("\xE9"), preferred);
+    EXPECT_EQ(preferred, 1252);
+}
+
+class ZebReadFileOnDisk : public testing::Test {
+protected:
+    void SetUp() override { m_folder = qztest::MakeTempDir("read"); }
+    QZString Write(const std::string& name, const std::string& bytes) {
+        const std::string path = m_folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return QZString(path.c_str());
+    }
+    std::string m_folder;
+};
+
+TEST_F(ZebReadFileOnDisk, ReadsWholeFilesThroughTheDecoder) {
+    const int none = -1;
+    EXPECT_STREQ(ZebReadTextFile(Write("latin.txt", "\xE9t\xE9"), 1252).c_str(), "\u00E9t\u00E9");
+    EXPECT_STREQ(ZebReadTextFile(Write("utf16.txt", std::string("\xFF\xFE" "h\0i\0", 6)), none).c_str(), "hi");
+    // A path with a forbidden character is refused without touching the file system, even when
+    // such a file exists.
+    const QZString piped = Write("a|b.txt", "content");
+    EXPECT_STREQ(ZebReadTextFile(piped, none).c_str(), "");
+    EXPECT_FALSE(ZebIsReadableFile(piped));
+    EXPECT_STREQ(ZebReadTextFile(QZString((m_folder + "/missing").c_str()), none).c_str(), "");
+    EXPECT_STREQ(ZebReadTextFile(QZString(m_folder.c_str()), none).c_str(), "");
+
+    QZString text("untouched");
+    EXPECT_FALSE(ZebReadFileToString(QZString((m_folder + "/missing").c_str()), text));
+    EXPECT_STREQ(text.c_str(), "untouched");
+    EXPECT_TRUE(ZebReadFileToString(Write("plain.txt", "caf\xC3\xA9"), text));
+    EXPECT_STREQ(text.c_str(), "caf\u00E9");
+
+    EXPECT_TRUE(ZebIsReadableFile(Write("empty.txt", "")));
+    EXPECT_FALSE(ZebIsReadableFile(QZString()));
+    EXPECT_FALSE(ZebIsReadableFile(QZString(m_folder.c_str())));  // a folder is no readable file
+    EXPECT_FALSE(ZebIsReadableFile(QZString((m_folder + "/missing").c_str())));
+}
+
+TEST(ZebReadFile, PathCleanliness) {
+    struct Case {
+        const char* path;
+        bool clean;
+    };
+    const Case cases[] = {
+        {"", true},           {"/a/b c/d.js", true}, {"what?.txt", true}, {"*.js", true},
+        {"a|b", false},       {"a<b", false},        {"a>b", false},      {"say\"hi\"", false},
+        {"tab\there", false}, {"line\nbreak", false}, {"caf\u00E9\u3042", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZebIsPathClean(QZString(c.path)), c.clean) << c.path;
+    }
+}
+
+TEST(ZebReadFile, MainFileEncodingStartsUnset) {
+    EXPECT_EQ(ZebGetMainFileEncoding(), -1);
+    ZebSetMainFileEncoding(1252);
+    EXPECT_EQ(ZebGetMainFileEncoding(), 1252);
+}
+
+}  // namespace
