@@ -240,6 +240,7 @@ void QZLayeredSurface::BringToTop() {
 void QZLayeredSurface::SetClickThrough(bool on) {
   if (on == clickThrough_) return;
   clickThrough_ = on;
+  if (on) forwardedButtons_ = Qt::NoButton;
   UpdateInputRegion();
 }
 
@@ -284,8 +285,8 @@ bool QZLayeredSurface::FilterMouse(QEvent* event) {
       return true;
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->buttons() == Qt::NoButton &&
-          !AcceptsInputAt(mouse->position().toPoint())) {
+      // While a press this window took is held, every move follows it; otherwise the pixel decides.
+      if (forwardedButtons_ == Qt::NoButton && !AcceptsInputAt(mouse->position().toPoint())) {
         // Over a transparent pixel the pointer belongs to what lies below the window.
         if (clientHasPointer_) {
           clientHasPointer_ = false;
@@ -302,6 +303,7 @@ bool QZLayeredSurface::FilterMouse(QEvent* event) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (!AcceptsInputAt(mouse->position().toPoint())) return true;
       clientHasPointer_ = true;
+      forwardedButtons_ |= mouse->button();
       return client_.OnSurfaceInput(event);
     }
     case QEvent::Wheel: {
@@ -309,10 +311,13 @@ bool QZLayeredSurface::FilterMouse(QEvent* event) {
       if (!AcceptsInputAt(wheel->position().toPoint())) return true;
       return client_.OnSurfaceInput(event);
     }
-    case QEvent::MouseButtonRelease:
-      // Releases follow their press wherever the pointer went.
-      if (clickThrough_) return true;
+    case QEvent::MouseButtonRelease: {
+      // A release follows its press wherever the pointer went, and only a press this window took.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!(forwardedButtons_ & mouse->button())) return true;
+      forwardedButtons_ &= ~mouse->button();
       return client_.OnSurfaceInput(event);
+    }
     default:
       return false;
   }

@@ -107,6 +107,7 @@ class QZLayeredSurface final : public QWindow {
   bool nativeShape_ = false;
   bool shapeSent_ = false;
   bool clientHasPointer_ = false;
+  Qt::MouseButtons forwardedButtons_;  // buttons whose press reached the client
   std::vector<QRect> inputRects_;
   int presentCount_ = 0;
 };
