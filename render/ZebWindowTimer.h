@@ -15,4 +15,6 @@ class ZebWindowTimer {
 
 // A QZAnimator timer callback that drives the ZebWindowTimer given as its user data:
 //   animator.SetTimerCallback(&ZebDriveWindowTimer, &timer);
+// The animator stops the timer when it is destroyed, so the timer must outlive it (or the callback
+// be cleared first).
 void ZebDriveWindowTimer(int kind, int interval, void* windowTimer);

@@ -157,6 +157,7 @@ TEST_F(QZAnimatorTest, NewTimerCallbackOfARunningSchedulerStartsAtOnce) {
   anim_test::TimerRecorder other;
   animator.SetTimerCallback(&anim_test::TimerRecorder::Callback, &other);
   EXPECT_EQ(other.Take(), (Calls{Start(25)}));
+  animator.SetTimerCallback(nullptr, nullptr);  // other goes before the animator
 }
 
 TEST_F(QZAnimatorTest, RescheduleMovesTheDueTickAndReArmsForTheNewInterval) {

@@ -31,8 +31,11 @@ struct Opacity {
 };
 
 TEST(ZebQtWindowTimerTest, AnimatorDrivenByTheTimerRunsAFadeToItsEndAndStopsTheTimer) {
+  // The timer outlives the animator, whose destruction stops it.
+  QZAnimator* driven = nullptr;
+  ZebQtWindowTimer timer([&driven] { driven->OnTimer(); });
   QZAnimator animator;
-  ZebQtWindowTimer timer([&animator] { animator.OnTimer(); });
+  driven = &animator;
   animator.SetTimerCallback(&ZebDriveWindowTimer, &timer);
 
   Opacity target;
