@@ -4,8 +4,9 @@
 // ZebHotKeyBackend): a registration grabs its combination together with every Caps Lock and Num Lock
 // variant, so the hot key fires whatever lock is on; a combination another X client holds fails with
 // kZebHotKeyErrorAlreadyRegistered and leaves nothing grabbed; a virtual-key code with no key on the
-// keyboard fails with kZebHotKeyErrorInvalidKey; a keyboard-mapping change re-grabs every
-// registration with the new key codes. Presses are read only by Dispatch, on the thread that owns
+// keyboard fails with kZebHotKeyErrorInvalidKey; Register and Unregister return once the X server
+// has handled them, so a released combination is free for other programs at once; a
+// keyboard-mapping change re-grabs every registration with the new key codes. Presses are read only by Dispatch, on the thread that owns
 // the backend (the user-interface thread): ZebX11HotKeyPump calls it from a Qt event loop.
 #include <functional>
 #include <memory>
