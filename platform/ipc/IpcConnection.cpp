@@ -328,6 +328,7 @@ void IpcConnection::deliverOne() {
   if (m_deliveries.empty()) return;
   Delivery delivery = std::move(m_deliveries.front());
   m_deliveries.pop_front();
+  DispatchScope scope(false);
   switch (delivery.what) {
     case Delivery::What::Message: {
       MessageHandler handler = m_messageHandler;
@@ -335,7 +336,6 @@ void IpcConnection::deliverOne() {
         qCDebug(lcQzIpc, "%s from process %d has no handler", IpcKindName(delivery.message.kind), m_peer.pid);
         return;
       }
-      DispatchScope scope(false);
       handler(*this, delivery.message);
       return;
     }
