@@ -248,6 +248,9 @@ void QZLayeredSurface::ShowSurface() {
   if (isVisible()) return;
   SetSkipTaskbarHints();
   setVisible(true);
+  // A window that is shown comes to the top of its band, as a newly shown window does elsewhere;
+  // without this a window created before others would map beneath them.
+  raise();
   // Windows show their kept image at once; send it now rather than waiting for the first expose.
   Flush();
 }
