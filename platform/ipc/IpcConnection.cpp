@@ -308,11 +308,21 @@ std::optional<IpcMessage> IpcConnection::accept(IpcFrame& frame) {
 
 void IpcConnection::queueDelivery(Delivery::What what, IpcMessage message) {
   m_deliveries.push_back(Delivery{what, std::move(message)});
+  postDeliverEvent();
+}
+
+// One delivery event is pending at a time, and the next is posted before a handler runs: an event
+// loop nested in that handler (a dialog, a menu) then sees a freshly posted event and delivers the
+// following posts, where events posted before the outer dispatch began would wait for it to end.
+void IpcConnection::postDeliverEvent() {
+  if (m_deliverEventPending || m_deliveries.empty()) return;
+  m_deliverEventPending = true;
   QCoreApplication::postEvent(this, new QEvent(kDeliverEvent));  // the event queue owns the event
 }
 
 bool IpcConnection::event(QEvent* event) {
   if (event->type() == kDeliverEvent) {
+    m_deliverEventPending = false;
     deliverOne();
     return true;
   }
@@ -328,6 +338,7 @@ void IpcConnection::deliverOne() {
   if (m_deliveries.empty()) return;
   Delivery delivery = std::move(m_deliveries.front());
   m_deliveries.pop_front();
+  postDeliverEvent();
   DispatchScope scope(false);
   switch (delivery.what) {
     case Delivery::What::Message: {

@@ -79,6 +79,28 @@ TEST(IpcLoopback, PostsKeepOrderSendsReturnResultsAndEndpointsAreTheConnections)
   EXPECT_EQ(toClient[0].wParam, 1);
 }
 
+TEST(IpcLoopback, PostsAreDeliveredInsideAModalLoop) {
+  IpcServer::Claim claim = IpcServer::ClaimEndpoint(qztest::kEndpoint);
+  ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
+  int depth = 0;
+  std::vector<std::pair<std::int64_t, int>> seen;  // wParam, loop depth at delivery
+  claim.server->setMessageHandler([&](IpcConnection&, const IpcMessage& m) -> std::int64_t {
+    seen.emplace_back(m.wParam, depth);
+    if (m.wParam == 0) {
+      // A dialog's exec(), a menu, a message box: a nested loop inside a handler.
+      ++depth;
+      SpinUntil([&] { return seen.size() == 3; }, 5s);
+      --depth;
+    }
+    return 0;
+  });
+  auto client = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
+  ASSERT_TRUE(client);
+  for (int i = 0; i < 3; ++i) client->post(Msg(IpcKind::ShowWidget, i));
+  ASSERT_TRUE(SpinUntil([&] { return seen.size() == 3 && depth == 0; }, 5s));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::int64_t, int>>{{0, 0}, {1, 1}, {2, 1}}));
+}
+
 TEST(IpcLoopback, TheHandleOfAnEndedConnectionNoLongerResolves) {
   IpcServer::Claim claim = IpcServer::ClaimEndpoint(qztest::kEndpoint);
   ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);

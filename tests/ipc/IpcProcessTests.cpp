@@ -135,9 +135,16 @@ TEST_F(IpcProcessTest, SendsReturnTheOtherProcesssResult) {
   EXPECT_EQ(c->peerPid(), child->pid());
 
   EXPECT_EQ(c->send(Msg(IpcKind::ShowWidget, 12, 34)), 12034);
+  // The child posts the text back before it answers: that post, and a timer due meanwhile, wait for
+  // the event loop; only sends are served inside a send.
+  bool timerRan = false;
+  QTimer::singleShot(0, [&] { timerRan = true; });
   const std::string text = "Grüße, 世界 🎈 /path with blanks/x.widget";
   EXPECT_EQ(c->send(Text(IpcKind::TellWidget, text)), static_cast<std::int64_t>(text.size()));
+  EXPECT_FALSE(timerRan);
+  EXPECT_EQ(count(IpcKind::TellWidget), 0u);
   ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::TellWidget) == 1; }, 5s));
+  EXPECT_TRUE(timerRan);
   EXPECT_EQ(last(IpcKind::TellWidget)->message.copyData, text);
   // The child's handler sends back to us while our send waits; we serve it and get its answer + 1.
   EXPECT_EQ(c->send(Msg(IpcKind::ShowPreferences)), 42);
