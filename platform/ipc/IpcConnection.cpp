@@ -84,7 +84,8 @@ std::unique_ptr<IpcConnection> IpcConnection::Connect(const IpcEndpointName& nam
   }
   std::optional<IpcRuntimeDir> dir = IpcRuntimeDir::Open();
   if (!dir) return nullptr;
-  const sockaddr_un address = dir->socketAddress(name.socketFileName());
+  const std::optional<sockaddr_un> address = dir->socketAddress(name.socketFileName());
+  if (!address) return nullptr;
   const auto deadline = std::chrono::steady_clock::now() + wait;
   UniqueFd fd;
   for (;;) {
@@ -93,7 +94,7 @@ std::unique_ptr<IpcConnection> IpcConnection::Connect(const IpcEndpointName& nam
       qCWarning(lcQzIpc, "cannot connect to %s: socket failed: %s", name.describe().c_str(), std::strerror(errno));
       return nullptr;
     }
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) break;
     const int err = errno;
     if (err != ENOENT && err != ECONNREFUSED && err != EAGAIN && err != EINTR) {
       qCWarning(lcQzIpc, "cannot connect to %s: %s", name.describe().c_str(), std::strerror(err));

@@ -9,7 +9,8 @@
 //   also delivered inside modal loops. Queued posts are written out before the connection goes away.
 // - send() waits for the receiver's result, with a time-out, and while it waits serves sends that
 //   arrive from any process (but not posts, timers or input); InSendMessage() tells a handler that it
-//   runs for a send from another process.
+//   runs for a send from another process. A send is served as soon as it is read, so it may overtake
+//   posts that arrived before it but are not yet dispatched.
 // - What arrives is checked first: frames of a foreign protocol or above the payload cap close the
 //   connection; texts that are not UTF-8, unknown kinds and messages that name a process other than
 //   the sending peer are dropped with a log line. Peers of another user are never accepted.

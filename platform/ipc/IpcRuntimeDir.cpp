@@ -106,10 +106,14 @@ std::optional<IpcRuntimeDir> IpcRuntimeDir::Open() {
   return IpcRuntimeDir(std::move(displayFd), std::move(path));
 }
 
-sockaddr_un IpcRuntimeDir::socketAddress(const std::string& name) const {
+std::optional<sockaddr_un> IpcRuntimeDir::socketAddress(const std::string& name) const {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", m_fd.get(), name.c_str());
+  int n = std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", m_fd.get(), name.c_str());
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof address.sun_path) {
+    qCWarning(lcQzIpc, "the socket name %s is too long for an address", name.c_str());
+    return std::nullopt;
+  }
   return address;
 }
 

@@ -25,8 +25,9 @@ class IpcRuntimeDir {
 
   int fd() const { return m_fd.get(); }
   const std::string& path() const { return m_path; }
-  // A socket address for `name` inside the folder, reached through the held descriptor.
-  sockaddr_un socketAddress(const std::string& name) const;
+  // A socket address for `name` inside the folder, reached through the held descriptor; nothing
+  // (with a log line) when it does not fit into an address.
+  std::optional<sockaddr_un> socketAddress(const std::string& name) const;
 
  private:
   IpcRuntimeDir(UniqueFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}

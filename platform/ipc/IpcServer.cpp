@@ -64,9 +64,10 @@ IpcServer::Claim IpcServer::ClaimEndpoint(const IpcEndpointName& name) {
               std::strerror(errno));
     return claim;
   }
+  const std::optional<sockaddr_un> address = dir->socketAddress(socketName);
+  if (!address) return claim;
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  const sockaddr_un address = dir->socketAddress(socketName);
-  if (!listener || ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+  if (!listener || ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
       ::listen(listener.get(), 64) != 0) {
     qCWarning(lcQzIpc, "cannot claim %s: cannot listen: %s", name.describe().c_str(), std::strerror(errno));
     return claim;
@@ -97,9 +98,16 @@ IpcServer::IpcServer(IpcRuntimeDir dir, IpcEndpointName name, UniqueFd lock, Uni
 }
 
 IpcServer::~IpcServer() {
+  // One bounded flush for all peers together; a peer that still does not read loses the rest.
   if (anyPendingOutput())
     IpcPump::Run([this] { return !anyPendingOutput(); }, IpcPump::Clock::now() + IpcConnection::kTeardownFlush, -1,
                  IpcPump::Serve::Nothing);
+  for (auto& [id, connection] : m_connections) {
+    if (connection->isOpen() && connection->hasPendingOutput())
+      qCWarning(lcQzIpc, "%zu bytes for process %d not written: it does not read",
+                connection->m_out.size() - connection->m_outOffset, connection->peerPid());
+    connection->markClosed("the endpoint is closing");
+  }
   m_connections.clear();
   m_retired.clear();
   m_notifier.reset();

@@ -140,9 +140,10 @@ TEST(IpcLoopback, ASocketLeftByAnEndedManagerMeansNoManagerAndIsReplaced) {
   // A socket file with nobody listening and nobody holding the lock: what a crash leaves behind.
   auto dir = IpcRuntimeDir::Open();
   ASSERT_TRUE(dir);
-  const sockaddr_un address = dir->socketAddress(qztest::kEndpoint.socketFileName());
+  const std::optional<sockaddr_un> address = dir->socketAddress(qztest::kEndpoint.socketFileName());
+  ASSERT_TRUE(address);
   int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
   ::close(stale);
 
   const auto start = std::chrono::steady_clock::now();
