@@ -1,0 +1,518 @@
+#include "core/ZebWidgetRuntime.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/ZebActionRunner.h"
+#include "core/ZebLog.h"
+#include "core/ZebObjContextMenuItem.h"
+
+namespace {
+
+// Which element kinds each event handler may be set on.
+struct EventTarget {
+    const char* event;
+    const char* kinds;
+};
+
+constexpr EventTarget kEventTargetTable[] = {
+    {"onDragDrop", "image, text, textarea"},
+    {"onDragEnter", "image, text, textarea"},
+    {"onDragExit", "image, text, textarea"},
+    {"onMouseMove", "image, text, textarea"},
+    {"onMultiClick", "image, text, textarea"},
+    {"onKeyDown", "textarea, window, widget"},
+    {"onKeyUp", "textarea, window, widget"},
+    {"onKeyPress", "textarea"},
+    {"onTellWidget", "widget"},
+    {"onGainFocus", "widget, window"},
+    {"onIdle", "widget"},
+    {"onLumivaneActivated", "widget"},
+    {"onLumivaneDeactivated", "widget"},
+    {"onLoad", "widget"},
+    {"onLoseFocus", "widget, window"},
+    {"onPreferencesChanged", "widget"},
+    {"onRunCommandInBgComplete", "widget"},
+    {"onScreenChanged", "widget"},
+    {"onTimer", "widget"},
+    {"onUnload", "widget"},
+    {"onWakeFromSleep", "widget"},
+    {"onWillChangePreferences", "widget"},
+    {"onFirstDisplay", "window"},
+    {"onContextMenu", "window, image, text, textarea"},
+    {"onMouseDown", "widget, window, image, text, textarea"},
+    {"onMouseEnter", "widget, window, image, text, textarea"},
+    {"onMouseExit", "widget, window, image, text, textarea"},
+    {"onMouseUp", "widget, window, image, text, textarea"},
+};
+
+constexpr const char* kOptionTable[] = {
+    ZebWidgetRuntime::kOptionAllowCustomObjectAttributes,
+    ZebWidgetRuntime::kOptionDontRememberWindowPosition,
+    ZebWidgetRuntime::kOptionAllowArbitraryXML,
+};
+
+// The global actions that belong to the main window once the widget is loaded, in the order moved.
+constexpr const char* kMainWindowEvents[] = {"onKeyDown", "onKeyUp", "onMouseDown", "onMouseUp", "onMouseEnter",
+                                             "onMouseExit"};
+
+constexpr const char* kMovedWindowPrefix = "__";
+
+bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+bool IsValidObjectName(const QZString& name) {
+    bool first = true;
+    for (const char32_t c : name) {
+        const bool ok = first ? IsAsciiLetter(c) : (IsAsciiLetter(c) || IsAsciiDigit(c) || c == U'_');
+        if (!ok) return false;
+        first = false;
+    }
+    return true;
+}
+
+QZString NextName(const char* format, int& counter) { return QZString::Format(format, ++counter); }
+
+// The element (of a map in order) one of whose context-menu items bears the name, compared with case.
+template <class Map>
+const ZebObject* OwnerOfMenuItem(const Map& map, const QZString& name) {
+    for (const auto& [key, element] : map) {
+        for (const ZebObjContextMenuItem* item : element->GetContextMenuItems()) {
+            if (item != nullptr && item->GetName() == name) return element.get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ZebWidgetRuntime& ZebWidgetRuntime::Instance() {
+    static ZebWidgetRuntime runtime;
+    static const bool installed = (ZebSetLogContext(&runtime), true);
+    (void)installed;
+    return runtime;
+}
+
+ZebWidgetRuntime::ZebWidgetRuntime() = default;
+
+ZebWidgetRuntime::~ZebWidgetRuntime() {
+    DeleteEverything();
+    if (&ZebGetLogContext() == this) ZebSetLogContext(nullptr);
+}
+
+void ZebWidgetRuntime::DeleteEverything() {
+    m_deferDepth = 0;
+    m_mainWindow = nullptr;
+    // Views go before the windows that show them.
+    for (NameMap<ZebViewElement>* views : {&m_images, &m_texts, &m_textAreas}) {
+        while (!views->empty()) {
+            std::unique_ptr<ZebObject> element = std::move(views->begin()->second);
+            views->erase(views->begin());
+            element.reset();
+        }
+    }
+    std::stable_partition(m_unregistered.begin(), m_unregistered.end(), [](const std::unique_ptr<ZebObject>& e) {
+        return dynamic_cast<ZebViewElement*>(e.get()) != nullptr;
+    });
+    while (!m_unregistered.empty()) {
+        std::unique_ptr<ZebObject> element = std::move(m_unregistered.front());
+        m_unregistered.erase(m_unregistered.begin());
+        element.reset();
+    }
+    EndDeferringDeletions();
+    while (!m_windows.empty()) {
+        std::unique_ptr<ZebObject> element = std::move(m_windows.begin()->second);
+        m_windows.erase(m_windows.begin());
+        element.reset();
+    }
+    m_hotKeys.clear();
+    m_aboutBoxes.clear();
+}
+
+// --- settings and state
+
+void ZebWidgetRuntime::SetDebugLevelByName(const QZString& name) {
+    const std::string_view text = name.ToStringView();
+    if (text == "off") {
+        m_debugLevel = kZebDebugOff;
+    } else if (text == "errors") {
+        m_debugLevel = kZebDebugErrors;
+    } else if (text == "on") {
+        m_debugLevel = kZebDebugOn;
+    } else if (text == "verbose") {
+        m_debugLevel = kZebDebugVerbose;
+    }
+}
+
+void ZebWidgetRuntime::ResetLoadState() noexcept {
+    m_loaded = false;
+    m_opened = false;
+    m_nextZOrder = 0;
+}
+
+bool ZebWidgetRuntime::IsMainWindowVisible() const { return m_mainWindow != nullptr && m_mainWindow->GetVisible(); }
+
+void ZebWidgetRuntime::SetMainWindowVisible(bool visible) {
+    if (m_mainWindow != nullptr) m_mainWindow->SetVisible(visible);
+}
+
+// --- element registry
+
+void ZebWidgetRuntime::TakeZOrder(ZebObject& element) {
+    const int zOrder = element.GetZOrder();
+    if (zOrder == ZebObject::kUnset) {
+        element.SetZOrder(m_nextZOrder++);
+    } else {
+        element.SetZOrder(zOrder);
+    }
+}
+
+bool ZebWidgetRuntime::RegisterWindow(const QZString& name, std::unique_ptr<ZebWindowElement> window) {
+    if (!window) return false;
+    TakeZOrder(*window);
+    if (m_mainWindow == nullptr) {
+        m_mainWindow = window.get();
+        window->MarkMainWidgetWindow();
+        window->SetWidgetWindowName(name.IsEmpty() ? QZString(kUnnamedMainWindowName) : name);
+    } else if (!name.IsEmpty()) {
+        window->SetWidgetWindowName(name);
+    }
+    const QZString key = name.IsEmpty() ? NextWindowName() : name;
+    window->SetName(key);
+
+    auto older = m_windows.find(key);
+    if (older != m_windows.end()) {
+        // The older window steps aside under a prefixed name. A name already stepped aside under
+        // (a third window of the same name) is never overwritten: that would lose the window that
+        // holds it while its script object still refers to it.
+        QZString moved = QZString(kMovedWindowPrefix) + key;
+        while (m_windows.find(moved) != m_windows.end()) moved = QZString(kMovedWindowPrefix) + moved;
+        std::unique_ptr<ZebWindowElement> displaced = std::move(older->second);
+        m_windows.erase(older);
+        displaced->SetName(moved);
+        m_windows.emplace(moved, std::move(displaced));
+    }
+    m_windows.emplace(key, std::move(window));
+    return true;
+}
+
+template <class T>
+bool ZebWidgetRuntime::RegisterNamed(NameMap<T>& map, const QZString& name, QZString (*nextName)(),
+                                     std::unique_ptr<T> element) {
+    if (!element) return false;
+    const QZString key = name.IsEmpty() ? nextName() : name;
+    element->SetName(key);
+    if (map.find(key) != map.end()) {
+        m_unregistered.push_back(std::move(element));
+        return false;
+    }
+    map.emplace(key, std::move(element));
+    return true;
+}
+
+template <class T>
+bool ZebWidgetRuntime::RegisterView(NameMap<T>& map, const QZString& name, QZString (*nextName)(),
+                                    std::unique_ptr<T> element) {
+    if (!element) return false;
+    TakeZOrder(*element);
+    const QZString key = name.IsEmpty() ? nextName() : name;
+    element->SetName(key);
+    if (map.find(key) != map.end()) {
+        m_unregistered.push_back(std::move(element));
+        return false;
+    }
+    // The widget's defaultTracking overrides what the description set on the element.
+    element->SetTrackingByName(m_defaultTracking);
+    map.emplace(key, std::move(element));
+    return true;
+}
+
+bool ZebWidgetRuntime::RegisterImage(const QZString& name, std::unique_ptr<ZebViewElement> image) {
+    return RegisterView(m_images, name, &NextImageName, std::move(image));
+}
+
+bool ZebWidgetRuntime::RegisterText(const QZString& name, std::unique_ptr<ZebViewElement> text) {
+    return RegisterView(m_texts, name, &NextTextName, std::move(text));
+}
+
+bool ZebWidgetRuntime::RegisterTextArea(const QZString& name, std::unique_ptr<ZebViewElement> textArea) {
+    return RegisterView(m_textAreas, name, &NextTextAreaName, std::move(textArea));
+}
+
+bool ZebWidgetRuntime::RegisterHotKey(const QZString& name, std::unique_ptr<ZebObjHotKey> hotKey) {
+    return RegisterNamed(m_hotKeys, name, &NextHotKeyName, std::move(hotKey));
+}
+
+bool ZebWidgetRuntime::RegisterAboutBox(const QZString& name, std::unique_ptr<ZebObjAboutBox> aboutBox) {
+    return RegisterNamed(m_aboutBoxes, name, &NextAboutBoxName, std::move(aboutBox));
+}
+
+template <class T>
+bool ZebWidgetRuntime::Remove(NameMap<T>& map, const QZString& name) {
+    if (name.IsEmpty()) return false;
+    auto found = map.find(name);
+    if (found == map.end()) return false;
+    std::unique_ptr<ZebObject> element = std::move(found->second);
+    map.erase(found);
+    if (element.get() == m_mainWindow) m_mainWindow = nullptr;
+    Delete(std::move(element));
+    return true;
+}
+
+bool ZebWidgetRuntime::RemoveWindow(const QZString& name) { return Remove(m_windows, name); }
+bool ZebWidgetRuntime::RemoveImage(const QZString& name) { return Remove(m_images, name); }
+bool ZebWidgetRuntime::RemoveText(const QZString& name) { return Remove(m_texts, name); }
+bool ZebWidgetRuntime::RemoveTextArea(const QZString& name) { return Remove(m_textAreas, name); }
+bool ZebWidgetRuntime::RemoveHotKey(const QZString& name) { return Remove(m_hotKeys, name); }
+
+void ZebWidgetRuntime::Delete(std::unique_ptr<ZebObject> element) {
+    if (m_deferDepth > 0) {
+        m_pendingDeletions.push_back(std::move(element));
+        return;
+    }
+    if (const auto* window = dynamic_cast<const ZebWindowElement*>(element.get())) DetachViewsFrom(window);
+    element.reset();
+}
+
+void ZebWidgetRuntime::EndDeferringDeletions() {
+    if (m_deferDepth > 0) --m_deferDepth;
+    if (m_deferDepth > 0) return;
+    // In the order asked for; a window still waiting here keeps the views that wait with it
+    // from pointing at it once it is gone.
+    while (!m_pendingDeletions.empty()) {
+        std::unique_ptr<ZebObject> element = std::move(m_pendingDeletions.front());
+        m_pendingDeletions.erase(m_pendingDeletions.begin());
+        Delete(std::move(element));
+    }
+}
+
+void ZebWidgetRuntime::DetachViewsFrom(const ZebWindowElement* window) {
+    auto detach = [window](ZebObject* element) {
+        auto* view = dynamic_cast<ZebViewElement*>(element);
+        if (view != nullptr && view->GetParentWindow() == window) view->SetParentWindow(nullptr);
+    };
+    for (NameMap<ZebViewElement>* views : {&m_images, &m_texts, &m_textAreas}) {
+        for (auto& [key, view] : *views) detach(view.get());
+    }
+    for (std::unique_ptr<ZebObject>& element : m_unregistered) detach(element.get());
+    for (std::unique_ptr<ZebObject>& element : m_pendingDeletions) detach(element.get());
+}
+
+bool ZebWidgetRuntime::FindWindow(const QZString& name, ZebWindowElement*& window) const {
+    auto found = m_windows.find(name);
+    if (found == m_windows.end()) return false;
+    window = found->second.get();
+    return true;
+}
+
+void ZebWidgetRuntime::GetAllWindows(std::vector<ZebWindowElement*>& windows) const {
+    for (const auto& [name, window] : m_windows) windows.push_back(window.get());
+}
+
+ZebObjHotKey* ZebWidgetRuntime::FindHotKeyById(int id) const {
+    if (id == 0) return nullptr;
+    for (const auto& [name, hotKey] : m_hotKeys) {
+        if (hotKey->GetHotKeyId() == id) return hotKey.get();
+    }
+    return nullptr;
+}
+
+ZebObjAboutBox* ZebWidgetRuntime::GetFirstAboutBox() const {
+    return m_aboutBoxes.empty() ? nullptr : m_aboutBoxes.begin()->second.get();
+}
+
+void ZebWidgetRuntime::CollectObjectsOfWindow(const ZebWindowElement* window,
+                                              std::multimap<int, ZebViewElement*>& views) const {
+    views.clear();
+    for (const NameMap<ZebViewElement>* map : {&m_images, &m_texts, &m_textAreas}) {
+        for (const auto& [name, view] : *map) {
+            if (view->GetParentWindow() == window) views.emplace(view->GetZOrder(), view.get());
+        }
+    }
+}
+
+void ZebWidgetRuntime::AttachViewsToMainWindow() {
+    if (m_mainWindow == nullptr) return;
+    for (NameMap<ZebViewElement>* map : {&m_images, &m_texts, &m_textAreas}) {
+        for (auto& [name, view] : *map) {
+            if (view->GetParentWindow() == nullptr) view->SetParentWindow(m_mainWindow);
+        }
+    }
+}
+
+bool ZebWidgetRuntime::ValidateObjectName(const QZString& name, const QZString& fileName, int line,
+                                          bool mustBeNew) const {
+    if (name.IsEmpty()) return true;
+    bool valid = true;
+    if (!IsValidObjectName(name)) {
+        ZebLogScriptError(fileName.c_str(), line,
+                          "Error: '%s' is not a valid name for an object.  Names must start with a letter and only "
+                          "letters, numbers and underscores are allowed",
+                          name.c_str());
+        valid = false;
+    }
+    QZString message;
+    if (mustBeNew && IsNameUsed(name, message)) {
+        ZebLogScriptError(fileName.c_str(), line, "Error: %s.  Names must be unique", message.c_str());
+        valid = false;
+    }
+    return valid;
+}
+
+bool ZebWidgetRuntime::IsNameUsed(const QZString& name, QZString& message) const {
+    auto usedBy = [&](const char* what) {
+        message = QZString::Format("the name '%s' is already used by a%s", name.c_str(), what);
+        return true;
+    };
+    auto usedByMenuItemOf = [&](const ZebObject* owner) {
+        message = QZString::Format("the name '%s' is already used by a Context Menu Item in an object called '%s'",
+                                   name.c_str(), owner->GetName().c_str());
+        return true;
+    };
+    if (m_windows.count(name) != 0) return usedBy(" Window object");
+    if (const ZebObject* owner = OwnerOfMenuItem(m_windows, name)) return usedByMenuItemOf(owner);
+    if (m_texts.count(name) != 0) return usedBy(" Text object");
+    if (const ZebObject* owner = OwnerOfMenuItem(m_texts, name)) return usedByMenuItemOf(owner);
+    if (m_textAreas.count(name) != 0) return usedBy(" TextArea");
+    if (const ZebObject* owner = OwnerOfMenuItem(m_textAreas, name)) return usedByMenuItemOf(owner);
+    if (m_images.count(name) != 0) return usedBy("n Image object");
+    if (const ZebObject* owner = OwnerOfMenuItem(m_images, name)) return usedByMenuItemOf(owner);
+    if (m_hotKeys.count(name) != 0) return usedBy(" HotKey");
+    if (m_aboutBoxes.count(name) != 0) return usedBy("n AboutBox");
+    return false;
+}
+
+QZString ZebWidgetRuntime::NextWindowName() {
+    static int counter = 0;
+    return NextName("window%03d", counter);
+}
+
+QZString ZebWidgetRuntime::NextImageName() {
+    static int counter = 0;
+    return NextName("image%03d", counter);
+}
+
+QZString ZebWidgetRuntime::NextTextName() {
+    static int counter = 0;
+    return NextName("text%03d", counter);
+}
+
+QZString ZebWidgetRuntime::NextTextAreaName() {
+    static int counter = 0;
+    return NextName("textArea%03d", counter);
+}
+
+QZString ZebWidgetRuntime::NextHotKeyName() {
+    static int counter = 0;
+    return NextName("hotKey%03d", counter);
+}
+
+QZString ZebWidgetRuntime::NextAboutBoxName() {
+    static int counter = 0;
+    return NextName("aboutbox%03d", counter);
+}
+
+QZString ZebWidgetRuntime::NextContextMenuItemName() {
+    static int counter = 0;
+    return NextName("ContextMenuItem%03d", counter);
+}
+
+QZString ZebWidgetRuntime::NextTimerName() {
+    static int counter = 0;
+    return NextName("Timer%03d", counter);
+}
+
+QZString ZebWidgetRuntime::NextPrefGroupName() {
+    static int counter = 0;
+    return NextName("prefGroup%03d", counter);
+}
+
+// --- actions and events
+
+bool ZebWidgetRuntime::SetGlobalAction(const QZString& event, const ZebAction& action) {
+    m_globalActions.insert_or_assign(event, action);
+    return true;
+}
+
+bool ZebWidgetRuntime::GetGlobalAction(const QZString& event, ZebAction& action) const {
+    auto found = m_globalActions.find(event);
+    if (found == m_globalActions.end()) return false;
+    action = found->second;
+    return true;
+}
+
+float ZebWidgetRuntime::GetGlobalActionInterval(const QZString& event) const {
+    auto found = m_globalActions.find(event);
+    return found == m_globalActions.end() ? kDefaultGlobalInterval : found->second.interval;
+}
+
+bool ZebWidgetRuntime::TriggerEvent(ZebObject* element, const QZString& event, bool allowGlobal) {
+    ZebAction action;
+    QZString label;
+    if (element != nullptr) {
+        action = element->GetAction(event);
+        if (action.IsRunnable()) label = element->GetName() + QZString("/") + event;
+    }
+    if (!action.IsRunnable() && allowGlobal) {
+        auto found = m_globalActions.find(event);
+        if (found != m_globalActions.end()) {
+            action = found->second;
+            label = QZString("Global/") + event;
+        }
+    }
+    if (!action.IsRunnable()) return false;
+    // The script may drop the last reference to an element, the target included; it is deleted
+    // once the run (and the collection after it) is over.
+    DeletionDeferral defer(*this);
+    ZebGetActionRunner().RunAction(action, element, label.c_str(), false);
+    return true;
+}
+
+bool ZebWidgetRuntime::HasEventAction(const ZebObject* element, const QZString& event) const {
+    if (element != nullptr && element->GetAction(event).IsRunnable()) return true;
+    auto found = m_globalActions.find(event);
+    return found != m_globalActions.end() && found->second.IsRunnable();
+}
+
+void ZebWidgetRuntime::MoveGlobalAction(const QZString& event, ZebObject* element) {
+    auto found = m_globalActions.find(event);
+    if (found == m_globalActions.end()) return;
+    if (element != nullptr && !element->GetAction(event).IsRunnable()) element->SetAction(event, found->second);
+    m_globalActions.erase(found);
+}
+
+void ZebWidgetRuntime::MoveGlobalMouseAndKeyActions() {
+    if (m_mainWindow == nullptr) return;
+    for (const char* event : kMainWindowEvents) MoveGlobalAction(QZString(event), m_mainWindow);
+}
+
+bool ZebWidgetRuntime::IsEventAllowed(const QZString& event, const QZString& kind) {
+    QZString lowerKind = kind;
+    lowerKind.MakeLower();
+    return std::any_of(std::begin(kEventTargetTable), std::end(kEventTargetTable), [&](const EventTarget& row) {
+        return event.Compare(row.event, 1) == 0 && QZString(row.kinds).Find(lowerKind) >= 0;
+    });
+}
+
+// --- options
+
+bool ZebWidgetRuntime::SetWidgetOption(const QZString& name, bool value) {
+    for (const char* option : kOptionTable) {
+        if (name.Compare(option, 1) == 0) {
+            m_options.insert_or_assign(QZString(option), value);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZebWidgetRuntime::GetWidgetOption(const QZString& name) { return m_options.try_emplace(name, false).first->second; }
+
+// --- preferences
+
+bool ZebWidgetRuntime::AddPreferenceGroup(const QZString& name, std::unique_ptr<ZebPreferenceGroup> group) {
+    if (!group) return false;
+    group->SetName(name.IsEmpty() ? NextPrefGroupName() : name);
+    m_preferences.AddPreferenceGroup(std::move(group));
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// ZebWindowElement: what the widget runtime needs of a window element beyond the element base -
+// marking its widget window as the widget's main one, naming it (the name its saved positions are
+// kept under), and the built-in window preferences (level by name, locked flag). The window element
+// derives from this and forwards each call to the widget window it owns; visibility and opacity are
+// the base's virtual accessors.
+// Owned by the widget runtime.
+// Thread: the user-interface thread.
+#include "core/QZString.h"
+#include "core/ZebObject.h"
+
+class ZebWindowElement : public ZebObject {
+public:
+    ZebWindowElement() = default;
+
+    // Marks the widget window as the widget's main window.
+    virtual void MarkMainWidgetWindow() = 0;
+    // The name under which the widget window stores its positions; empty stores none.
+    virtual void SetWidgetWindowName(const QZString& name) = 0;
+    // "desktop" or "below", "normal", "topMost", "floating", "lumivane" (without case); any other
+    // word means "normal".
+    virtual void SetLevelByName(const QZString& level) = 0;
+    virtual void SetLocked(bool locked) = 0;
+};
