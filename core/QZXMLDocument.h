@@ -7,6 +7,7 @@
 
 #include "core/QZString.h"
 #include "core/QZXMLError.h"
+#include "core/QZXMLNameOrder.h"
 #include "core/QZXMLNode.h"
 #include "core/QZXMLNodeRef.h"
 

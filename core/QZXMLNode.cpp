@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/QZXMLNameOrder.h"
+
 QZXMLNode::QZXMLNode(int type, QZString&& name)
     : m_type(type), m_name(std::move(name)), m_handled(type != kElement) {}
 
@@ -41,17 +43,17 @@ void QZXMLNode::AppendChild(QZXMLNode* child) {
 }
 
 bool QZXMLNode::GetAttribute(const QZString& name, QZString& value) const {
-    const auto it = m_attributes.find(name);
-    if (it == m_attributes.end()) {
+    const QZString* found = m_attributes.Find(name);
+    if (found == nullptr) {
         value.Empty();
         return false;
     }
-    value = it->second;
+    value = *found;
     return true;
 }
 
 void QZXMLNode::SetAttribute(QZString name, QZString value) {
-    m_attributes.try_emplace(std::move(name), std::move(value));
+    m_attributes.Insert(std::move(name), std::move(value));
 }
 
 QZXMLNode* QZXMLNode::FindChild(const QZString& name, int flags) const {

@@ -3,11 +3,10 @@
 // out one reference, a parent holds one on each of its children, and the last Release destroys
 // the node and releases its children, so a node a caller still holds outlives its tree.
 // Not synchronised: nodes belong to the user-interface thread.
-#include <map>
 #include <vector>
 
 #include "core/QZString.h"
-#include "core/QZXMLNameOrder.h"
+#include "core/QZXMLAttributes.h"
 
 class QZXMLNode {
 public:
@@ -19,9 +18,6 @@ public:
         kElement = 4,
         kProcessingInstruction = 5,
     };
-
-    // Attribute names in QZString order.
-    using AttributeMap = std::map<QZString, QZString, QZXMLNameOrder>;
 
     // A new node holding one reference. name is the element's name, the processing instruction's
     // target, or the content of a text, CDATA or comment node.
@@ -41,7 +37,9 @@ public:
     int GetType() const noexcept { return m_type; }
     const QZString& GetName() const noexcept { return m_name; }
     const std::vector<QZXMLNode*>& GetChildren() const noexcept { return m_children; }
-    const AttributeMap& GetAttributes() const noexcept { return m_attributes; }
+    // In QZString order of the names.
+    const QZXMLAttributes& GetAttributes() const noexcept { return m_attributes; }
+    QZXMLAttributes& GetAttributes() noexcept { return m_attributes; }
 
     // Case-sensitive lookup; value is emptied and false returned when the name is absent.
     bool GetAttribute(const QZString& name, QZString& value) const;
@@ -65,7 +63,7 @@ private:
 
     int m_type;
     QZString m_name;
-    AttributeMap m_attributes;
+    QZXMLAttributes m_attributes;
     std::vector<QZXMLNode*> m_children;
     int m_refCount = 1;
     bool m_handled;

@@ -401,26 +401,22 @@ QZXMLNodeRef QZXMLParser::ParseStartTag(bool& empty) {
     }
     QZXMLNodeRef node = QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kElement, MakeString(m_name)));
     node->SetLine(m_tokenLine);
-    for (;;) {
-        switch (NextToken(false)) {
-        case Token::kName: {
-            QZString name = MakeString(m_name);
-            if (NextToken(false) != Token::kEquals) {
-                Fail(QZXMLError::kSyntaxError, m_tokenLine);
-            }
-            node->SetAttribute(std::move(name), ReadAttributeValue());
-            break;
-        }
-        case Token::kEmptyTagClose:
-            empty = true;
-            return node;
-        case Token::kTagClose:
-            empty = false;
-            return node;
-        default:
+    m_attributes.clear();
+    Token token;
+    while ((token = NextToken(false)) == Token::kName) {
+        QZString name = MakeString(m_name);
+        if (NextToken(false) != Token::kEquals) {
             Fail(QZXMLError::kSyntaxError, m_tokenLine);
         }
+        const bool plain = QZXMLAttributes::IsPlainName(name);
+        m_attributes.push_back(QZXMLAttributes::Entry{std::move(name), ReadAttributeValue(), plain});
     }
+    if (token != Token::kTagClose && token != Token::kEmptyTagClose) {
+        Fail(QZXMLError::kSyntaxError, m_tokenLine);
+    }
+    empty = token == Token::kEmptyTagClose;
+    node->GetAttributes().InsertAll(m_attributes);
+    return node;
 }
 
 void QZXMLParser::ParseEndTag(const QZXMLNode& element) {

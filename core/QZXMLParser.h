@@ -6,9 +6,11 @@
 // stays cheap; deeper input is a syntax error.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/QZString.h"
+#include "core/QZXMLAttributes.h"
 #include "core/QZXMLError.h"
 #include "core/QZXMLNodeRef.h"
 
@@ -76,4 +78,5 @@ private:
     int m_tokenLine = 1;  // where the last token began
     std::string_view m_name;  // the last name token
     std::string m_buffer;     // decoded text being built
+    std::vector<QZXMLAttributes::Entry> m_attributes;  // of the start tag being read
 };

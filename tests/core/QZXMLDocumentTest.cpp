@@ -19,9 +19,9 @@ std::string Dump(const QZXMLNode& node) {
         }
         out += '{';
         bool first = true;
-        for (const auto& [name, value] : node.GetAttributes()) {
+        for (const QZXMLAttributes::Entry& entry : node.GetAttributes()) {
             out += first ? "" : ",";
-            out += name.ToStdString() + "=" + value.ToStdString();
+            out += entry.name.ToStdString() + "=" + entry.value.ToStdString();
             first = false;
         }
         out += '}';
@@ -406,4 +406,32 @@ TEST(QZXMLDocumentTest, EntitiesAreThePredefinedFive) {
     document.DeclareEntity(QZString("lt"), QZString("!"));
     ASSERT_EQ(document.Parse(QZString("<a>&nbsp;&lt;</a>")).code, 0);
     EXPECT_EQ(DumpRoot(document), "a['\xC2\xA0<']");
+}
+
+TEST(QZXMLDocumentTest, ManyAttributesInAnyOrderKeepTheirFirstValues) {
+    // Enough names for the large sort, written backwards, with repeats (also of a name that
+    // needs the collator) further on.
+    std::string input = "<a";
+    for (int i = 39; i >= 0; --i) {
+        input += " k" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    }
+    input += " m\xC2\xB7x='first' k7='late' K7='upper' m\xC2\xB7x='second' k0='late'/>";
+    QZXMLDocument document;
+    ASSERT_EQ(document.Parse(QZString(input)).code, 0);
+    const QZXMLNode* a = document.GetRoot()->GetChildren()[0];
+    EXPECT_EQ(a->GetAttributes().size(), 42u);
+    QZString value;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(a->GetAttribute(QZString(("k" + std::to_string(i)).c_str()), value)) << i;
+        EXPECT_EQ(value.ToStdString(), std::to_string(i));
+    }
+    ASSERT_TRUE(a->GetAttribute(QZString("K7"), value));
+    EXPECT_EQ(value.ToStdString(), "upper");
+    ASSERT_TRUE(a->GetAttribute(QZString("m\xC2\xB7x"), value));
+    EXPECT_EQ(value.ToStdString(), "first");
+    // Iteration follows the names' order.
+    const QZXMLAttributes& attributes = a->GetAttributes();
+    for (auto it = attributes.begin(); it + 1 != attributes.end(); ++it) {
+        EXPECT_TRUE(it->name < (it + 1)->name) << it->name.ToStdString();
+    }
 }
