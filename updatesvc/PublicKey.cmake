@@ -55,3 +55,16 @@ function(qz_updsvc_hex_to_bytes hex out)
   string(REGEX REPLACE ", $" "" body "${body}")
   set(${out} "${body}" PARENT_SCOPE)
 endfunction()
+
+# qz_updsvc_is_test_key(<file> <test key file> <out>) sets <out> to true when <file> holds the
+# same key as <test key file>, however it is spelled, else to false.
+function(qz_updsvc_is_test_key file testfile out)
+  qz_updsvc_read_key(${file} key)
+  qz_updsvc_read_key(${testfile} testkey)
+  if(key_p STREQUAL testkey_p AND key_q STREQUAL testkey_q AND key_g STREQUAL testkey_g
+     AND key_y STREQUAL testkey_y)
+    set(${out} true PARENT_SCOPE)
+  else()
+    set(${out} false PARENT_SCOPE)
+  endif()
+endfunction()

@@ -37,6 +37,12 @@ TEST(VerifiedProgramTest, RefusesWhatIsNotASignedRegularFileWithinTheCap) {
     const TestSigner& signer = TestSigner::TestKey();
     test::WriteFile(dir + "/signed", signer.SignBinary(std::string(200, 'x')));
     test::WriteFile(dir + "/unsigned", std::string(200, 'x'));
+    // Large enough for the digest to run beside the copy.
+    const std::string big = signer.SignBinary(test::PseudoRandomBytes(6 * 1024 * 1024 + 5, 2));
+    test::WriteFile(dir + "/big", big);
+    std::string altered = big;
+    altered[3 * 1024 * 1024] ^= 0x10;
+    test::WriteFile(dir + "/big-altered", altered);
     ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);  // would hang a plain open()
     ASSERT_EQ(::symlink((dir + "/signed").c_str(), (dir + "/link").c_str()), 0);
 
@@ -51,6 +57,8 @@ TEST(VerifiedProgramTest, RefusesWhatIsNotASignedRegularFileWithinTheCap) {
         {dir + "/signed", 247, Refusal::TooLarge},
         {dir + "/signed", 248, std::nullopt},
         {dir + "/unsigned", 1 << 20, Refusal::NoValidSignature},
+        {dir + "/big", 1 << 30, std::nullopt},
+        {dir + "/big-altered", 1 << 30, Refusal::NoValidSignature},
         {dir + "/missing", 1 << 20, Refusal::CannotOpen},
         {dir, 1 << 20, Refusal::CannotOpen},
         {dir + "/fifo", 1 << 20, Refusal::CannotOpen},
