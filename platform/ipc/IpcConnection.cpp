@@ -28,6 +28,7 @@ namespace {
 
 const QEvent::Type kDeliverEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kInboxEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // One notifier turn reads at most this much, so one busy peer cannot starve the others.
 constexpr std::size_t kReadBudget = 1024 * 1024;
@@ -309,22 +310,25 @@ std::optional<IpcMessage> IpcConnection::accept(IpcFrame& frame) {
 
 void IpcConnection::queueDelivery(Delivery::What what, IpcMessage message) {
   m_deliveries.push_back(Delivery{what, std::move(message)});
-  postDeliverEvent();
+  QCoreApplication::postEvent(this, new QEvent(kDeliverEvent));  // the event queue owns the event
 }
 
-// One delivery event is pending at a time, and the next is posted before a handler runs: an event
-// loop nested in that handler (a dialog, a menu) then sees a freshly posted event and delivers the
-// following posts, where events posted before the outer dispatch began would wait for it to end.
-void IpcConnection::postDeliverEvent() {
-  if (m_deliverEventPending || m_deliveries.empty()) return;
-  m_deliverEventPending = true;
-  QCoreApplication::postEvent(this, new QEvent(kDeliverEvent));  // the event queue owns the event
+// An event loop nested in a handler (a dialog, a menu) may take events posted before the current
+// dispatch began for already seen and leave them until that dispatch ends; one freshly posted event
+// makes it deliver them. One such event at a time is enough.
+void IpcConnection::wakeNestedLoops() {
+  if (m_wakeEventPending || m_deliveries.empty()) return;
+  m_wakeEventPending = true;
+  QCoreApplication::postEvent(this, new QEvent(kWakeEvent));  // the event queue owns the event
 }
 
 bool IpcConnection::event(QEvent* event) {
   if (event->type() == kDeliverEvent) {
-    m_deliverEventPending = false;
     deliverOne();
+    return true;
+  }
+  if (event->type() == kWakeEvent) {
+    m_wakeEventPending = false;
     return true;
   }
   if (event->type() == kInboxEvent) {
@@ -339,7 +343,7 @@ void IpcConnection::deliverOne() {
   if (m_deliveries.empty()) return;
   Delivery delivery = std::move(m_deliveries.front());
   m_deliveries.pop_front();
-  postDeliverEvent();
+  wakeNestedLoops();
   DispatchScope scope(false);
   switch (delivery.what) {
     case Delivery::What::Message: {

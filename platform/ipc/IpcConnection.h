@@ -117,7 +117,7 @@ class IpcConnection : public QObject {
   void handleFrame(IpcFrame& frame);
   std::optional<IpcMessage> accept(IpcFrame& frame);
   void queueDelivery(Delivery::What what, IpcMessage message = {});
-  void postDeliverEvent();
+  void wakeNestedLoops();
   void deliverOne();
   void markClosed(const char* reason);
   void protocolError(const char* what);
@@ -146,7 +146,7 @@ class IpcConnection : public QObject {
   bool m_closePending = false;
   bool m_closeQueued = false;
   bool m_inboxEventPending = false;
-  bool m_deliverEventPending = false;
+  bool m_wakeEventPending = false;
 
   MessageHandler m_messageHandler;
   ClosedHandler m_closedHandler;
