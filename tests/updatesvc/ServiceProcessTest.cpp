@@ -161,7 +161,7 @@ protected:
     std::vector<pid_t> m_leftovers;
 };
 
-TEST_F(ServiceProcessTest, AnswersEachRequestWithTheSpecifiedReply) {
+TEST_F(ServiceProcessTest, AnswersEachRequestWithItsReply) {
     const std::string prog = Signed("prog");
     const std::string script = TextSigned("script", "#!/bin/sh\nexit 5\n# ");
     const std::string words = TextSigned("words", "only words, no interpreter\n# ");

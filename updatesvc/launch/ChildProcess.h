@@ -1,7 +1,10 @@
 #pragma once
-// ChildProcess: a verified program started from its sealed copy and waited for through a pidfd.
+// ChildProcess: stands in for a process created suspended, resumed and waited for
+// (CreateProcess with CREATE_SUSPENDED | DETACHED_PROCESS, ResumeThread, WaitForMultipleObjects
+// and GetExitCodeProcess). A verified program is started from its sealed copy and waited for
+// through a pidfd.
 //
-// The start is the "suspended" start of the service's protocol: the child first sets itself up
+// The suspended start: the child first sets itself up
 // (a session of its own, standard streams on /dev/null, no descriptor of the service but its
 // program, default signal dispositions and an empty signal mask, the root folder) and then waits
 // at a gate; the parent opens the gate, and an exec that fails comes back to the parent as an

@@ -17,7 +17,7 @@ inline constexpr std::size_t kSilentCommandLineLimit = 992;
 
 std::string BuildCommandLine(std::string_view clientLine, bool serviceHasFullRights);
 
-// Splits a line the way the C runtime of the system the protocol comes from builds argv:
+// Splits a line the way the Windows C runtime builds argv, as the programs clients name expect:
 // - the first word (the program name) ends at a blank or tab outside quotes; quotes in it only
 //   toggle quoting and backslashes are plain characters;
 // - in the other words, 2n backslashes before a quote give n backslashes and the quote toggles

@@ -1,7 +1,9 @@
 #pragma once
-// SessionDirectory: where the service looks up a login session a client names. Production asks
-// logind (LogindSessionDirectory); tests use a table (TableSessionDirectory). Lookups come from
-// several connection workers at once, so implementations are safe for concurrent use.
+// SessionDirectory: stands in for the Windows terminal-services sessions a client names by
+// number. A session here is a logind session with a numeric id: it tells whose it is, whether it
+// can still take a program, and its display. Production asks logind (LogindSessionDirectory);
+// tests use a table (TableSessionDirectory). Lookups come from several connection workers at
+// once, so implementations are safe for concurrent use.
 #include <sys/types.h>
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
-// PipeServer: the service's socket and its connections. The socket is an AF_UNIX SOCK_SEQPACKET
-// socket (one message per request, kept whole, replies on the same connection) in a folder that
-// only the service's account may change, open to every local account; each connection gets a
-// worker thread of its own within the caps of WorkerSlots.
+// PipeServer: stands in for the service's message-mode named pipe. The socket is an AF_UNIX
+// SOCK_SEQPACKET socket (one message per request, kept whole, the reply on the same connection)
+// in a folder that only the service's account may change, open to every local account; each
+// connection gets a worker thread of its own within the caps of WorkerSlots.
 //
 // Threads: PipeServerThread runs on the server thread; PipeClientThread on one worker thread per
 // connection; Stop on any thread (the service library's signal thread). Workers share the server

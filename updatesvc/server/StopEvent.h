@@ -1,6 +1,6 @@
 #pragma once
-// StopEvent: the service's stop signal, an eventfd that is written once and never read, so it
-// stays readable for every poller from then on, as a manual-reset event that is never reset.
+// StopEvent: stands in for the service's manual-reset stop event: an eventfd that is written once
+// and never read, so it stays readable for every poller from then on.
 // Signal is safe from any thread, also from the signal-handling thread.
 #include "updatesvc/util/UniqueFd.h"
 
