@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <xcb/shape.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <xcb/xcb.h>
 
 namespace {
@@ -53,14 +56,31 @@ bool IsMouseInput(QEvent::Type type) {
   }
 }
 
-// Runs of pixels with alpha above 0 in one row, as (x, width) pairs.
+// Bit i set when pixel x + i (of the four from x) has alpha 0.
+inline int ClearMask4(const QRgb* row, int x) {
+#if defined(__SSE2__)
+  const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+  const __m128i alpha = _mm_and_si128(pixels, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())));
+#else
+  int mask = 0;
+  for (int i = 0; i < 4; ++i)
+    if (qAlpha(row[x + i]) == 0) mask |= 1 << i;
+  return mask;
+#endif
+}
+
+// Runs of pixels with alpha above 0 in one row, as (x, width) pairs. Four pixels at a time where
+// they are all alike, since this runs over every pixel of every presented image.
 void AlphaRuns(const QImage& image, int y, int width, std::vector<std::pair<int, int>>& runs) {
   runs.clear();
   const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
   int x = 0;
   while (x < width) {
+    while (x + 4 <= width && ClearMask4(row, x) == 0xF) x += 4;
     while (x < width && qAlpha(row[x]) == 0) ++x;
     const int start = x;
+    while (x + 4 <= width && ClearMask4(row, x) == 0) x += 4;
     while (x < width && qAlpha(row[x]) != 0) ++x;
     if (x > start) runs.emplace_back(start, x - start);
   }
@@ -68,7 +88,7 @@ void AlphaRuns(const QImage& image, int y, int width, std::vector<std::pair<int,
 
 }  // namespace
 
-QZLayeredSurface::QZLayeredSurface(Client& client) : client_(client) {
+QZLayeredSurface::QZLayeredSurface(Client& client) : client_(&client) {
   setSurfaceType(QSurface::RasterSurface);
   QSurfaceFormat format;
   format.setAlphaBufferSize(8);
@@ -76,7 +96,8 @@ QZLayeredSurface::QZLayeredSurface(Client& client) : client_(client) {
   setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
   create();
   store_ = std::make_unique<QBackingStore>(this);
-  nativeShape_ = HasShapeExtension(X11Connection());
+  x11_ = X11Connection();
+  nativeShape_ = HasShapeExtension(x11_);
   SetSkipTaskbarHints();
 }
 
@@ -98,7 +119,7 @@ bool QZLayeredSurface::Present(QPoint origin, const QImage& image, int constantA
   Compose();
   UpdateInputRegion();
   Flush();
-  if (moved) client_.OnSurfaceGeometryChanged(frame_);
+  if (moved && client_ != nullptr) client_->OnSurfaceGeometryChanged(frame_);
   return true;
 }
 
@@ -120,12 +141,12 @@ void QZLayeredSurface::SetFrame(const QRect& frame) {
     Compose();
     UpdateInputRegion();
     Flush();
-  } else if (xcb_connection_t* connection = X11Connection()) {
+  } else if (xcb_connection_t* connection = x11_) {
     // A move alone sends no pixels; push the request out now so that moves made while no event
     // loop runs (animated moves, drags inside a synchronous step) reach the server at once.
     xcb_flush(connection);
   }
-  client_.OnSurfaceGeometryChanged(frame_);
+  if (client_ != nullptr) client_->OnSurfaceGeometryChanged(frame_);
 }
 
 void QZLayeredSurface::ApplyGeometry(const QRect& frame) {
@@ -158,14 +179,23 @@ void QZLayeredSurface::Flush() {
   const QRect area(QPoint(0, 0), presented_.size());
   if (store_->size() != presented_.size()) store_->resize(presented_.size());
   store_->beginPaint(area);
-  if (QPaintDevice* device = store_->paintDevice()) {
+  QPaintDevice* device = store_->paintDevice();
+  auto* target = dynamic_cast<QImage*>(device);
+  if (target != nullptr && target->format() == presented_.format() && target->width() >= presented_.width() &&
+      target->height() >= presented_.height()) {
+    // The usual case: the backing store is an image of the same format; copy the rows as they are.
+    const size_t rowBytes = static_cast<size_t>(presented_.width()) * sizeof(QRgb);
+    for (int y = 0; y < presented_.height(); ++y)
+      std::memcpy(target->scanLine(y), presented_.constScanLine(y), rowBytes);
+  } else if (device != nullptr) {
     QPainter painter(device);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, presented_);
   }
   store_->endPaint();
   store_->flush(area);
-  if (xcb_connection_t* connection = X11Connection()) xcb_flush(connection);
+  ++flushCount_;
+  if (xcb_connection_t* connection = x11_) xcb_flush(connection);
 }
 
 void QZLayeredSurface::UpdateInputRegion() {
@@ -175,7 +205,14 @@ void QZLayeredSurface::UpdateInputRegion() {
     const int height = std::min(image_.height(), frame_.height());
     std::vector<std::pair<int, int>> runs, previous;
     std::vector<size_t> open;  // indices into rects of the previous row's runs
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(QRgb);
     for (int y = 0; y < height; ++y) {
+      // A row equal to the one above has its runs; most rows of most images are.
+      if (y > 0 && !open.empty() &&
+          std::memcmp(image_.constScanLine(y), image_.constScanLine(y - 1), rowBytes) == 0) {
+        for (size_t index : open) rects[index].setHeight(rects[index].height() + 1);
+        continue;
+      }
       AlphaRuns(image_, y, width, runs);
       if (!runs.empty() && runs == previous) {
         // The same runs as the row above: grow those rectangles instead of adding new ones.
@@ -196,7 +233,7 @@ void QZLayeredSurface::UpdateInputRegion() {
 }
 
 void QZLayeredSurface::SendInputShape() {
-  xcb_connection_t* connection = X11Connection();
+  xcb_connection_t* connection = x11_;
   if (!nativeShape_ || connection == nullptr) return;
   std::vector<xcb_rectangle_t> rects;
   rects.reserve(inputRects_.size());
@@ -212,7 +249,7 @@ void QZLayeredSurface::SendInputShape() {
 }
 
 void QZLayeredSurface::SetSkipTaskbarHints() {
-  xcb_connection_t* connection = X11Connection();
+  xcb_connection_t* connection = x11_;
   if (connection == nullptr || isVisible()) return;
   // Set on the unmapped window; the toolkit merges its own states into the property when it maps it.
   const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
@@ -233,7 +270,7 @@ void QZLayeredSurface::SetStacking(Stacking stacking) {
 }
 
 void QZLayeredSurface::BringToTop() {
-  raise();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   requestActivate();
 }
 
@@ -250,7 +287,7 @@ void QZLayeredSurface::ShowSurface() {
   setVisible(true);
   // A window that is shown comes to the top of its band, as a newly shown window does elsewhere;
   // without this a window created before others would map beneath them.
-  raise();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   // Windows show their kept image at once; send it now rather than waiting for the first expose.
   Flush();
 }
@@ -261,9 +298,9 @@ void QZLayeredSurface::HideSurface() {
   if (clientHasPointer_) {
     clientHasPointer_ = false;
     QEvent leave(QEvent::Leave);
-    client_.OnSurfaceInput(&leave);
+    if (client_ != nullptr) client_->OnSurfaceInput(&leave);
   }
-  if (xcb_connection_t* connection = X11Connection()) xcb_flush(connection);
+  if (xcb_connection_t* connection = x11_) xcb_flush(connection);
 }
 
 bool QZLayeredSurface::AcceptsInputAt(QPoint local) const {
@@ -276,6 +313,7 @@ bool QZLayeredSurface::AcceptsInputAt(QPoint local) const {
 }
 
 bool QZLayeredSurface::FilterMouse(QEvent* event) {
+  if (client_ == nullptr) return true;
   switch (event->type()) {
     case QEvent::Enter:
       // The client learns that the pointer is inside from the first move it receives.
@@ -283,23 +321,25 @@ bool QZLayeredSurface::FilterMouse(QEvent* event) {
     case QEvent::Leave:
       if (clientHasPointer_) {
         clientHasPointer_ = false;
-        client_.OnSurfaceInput(event);
+        client_->OnSurfaceInput(event);
       }
       return true;
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      // While a press this window took is held, every move follows it; otherwise the pixel decides.
+      // While a press this window took is held, every move follows it. A press held elsewhere keeps
+      // the pointer there. Otherwise the pixel decides.
+      if (forwardedButtons_ == Qt::NoButton && mouse->buttons() != Qt::NoButton) return true;
       if (forwardedButtons_ == Qt::NoButton && !AcceptsInputAt(mouse->position().toPoint())) {
         // Over a transparent pixel the pointer belongs to what lies below the window.
         if (clientHasPointer_) {
           clientHasPointer_ = false;
           QEvent leave(QEvent::Leave);
-          client_.OnSurfaceInput(&leave);
+          client_->OnSurfaceInput(&leave);
         }
         return true;
       }
       clientHasPointer_ = true;
-      return client_.OnSurfaceInput(event);
+      return client_->OnSurfaceInput(event);
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -307,19 +347,19 @@ bool QZLayeredSurface::FilterMouse(QEvent* event) {
       if (!AcceptsInputAt(mouse->position().toPoint())) return true;
       clientHasPointer_ = true;
       forwardedButtons_ |= mouse->button();
-      return client_.OnSurfaceInput(event);
+      return client_->OnSurfaceInput(event);
     }
     case QEvent::Wheel: {
       auto* wheel = static_cast<QWheelEvent*>(event);
       if (!AcceptsInputAt(wheel->position().toPoint())) return true;
-      return client_.OnSurfaceInput(event);
+      return client_->OnSurfaceInput(event);
     }
     case QEvent::MouseButtonRelease: {
       // A release follows its press wherever the pointer went, and only a press this window took.
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (!(forwardedButtons_ & mouse->button())) return true;
       forwardedButtons_ &= ~mouse->button();
-      return client_.OnSurfaceInput(event);
+      return client_->OnSurfaceInput(event);
     }
     default:
       return false;
@@ -340,11 +380,11 @@ bool QZLayeredSurface::event(QEvent* event) {
     case QEvent::DragMove:
     case QEvent::DragLeave:
     case QEvent::Drop:
-      client_.OnSurfaceInput(event);
+      if (client_ != nullptr) client_->OnSurfaceInput(event);
       return true;
     case QEvent::Close:
       event->ignore();
-      client_.OnSurfaceCloseRequested();
+      if (client_ != nullptr) client_->OnSurfaceCloseRequested();
       return true;
     case QEvent::UpdateRequest:
     case QEvent::Resize:

@@ -41,6 +41,9 @@ class QZLayeredSurface final : public QWindow {
   };
 
   explicit QZLayeredSurface(Client& client);
+  // The client is going away: the surface calls it no more (a surface may outlive its client briefly
+  // when it is deleted later, from the event loop).
+  void DetachClient() { client_ = nullptr; }
   ~QZLayeredSurface() override;
   QZLayeredSurface(const QZLayeredSurface&) = delete;
   QZLayeredSurface& operator=(const QZLayeredSurface&) = delete;
@@ -76,8 +79,9 @@ class QZLayeredSurface final : public QWindow {
 
   // The image as it was last handed to the window system (constant alpha baked in); for tests.
   const QImage& PresentedImage() const { return presented_; }
-  // How many images were presented (tests).
+  // How many images were presented, and how many times pixels went to the window system (tests).
   int PresentCount() const { return presentCount_; }
+  int FlushCount() const { return flushCount_; }
   // The input region last computed, as rectangles in window coordinates; for tests.
   const std::vector<QRect>& InputRegion() const { return inputRects_; }
   // Whether the X input shape is in use (an X11 display with the SHAPE extension).
@@ -96,7 +100,8 @@ class QZLayeredSurface final : public QWindow {
   void SetSkipTaskbarHints();
   bool FilterMouse(QEvent* event);
 
-  Client& client_;
+  Client* client_;
+  struct xcb_connection_t* x11_ = nullptr;  // the display's connection; null off X11
   std::unique_ptr<QBackingStore> store_;
   QImage image_;      // last image as the caller drew it
   QImage presented_;  // image_ on the window's size with the constant alpha baked in
@@ -110,4 +115,5 @@ class QZLayeredSurface final : public QWindow {
   Qt::MouseButtons forwardedButtons_;  // buttons whose press reached the client
   std::vector<QRect> inputRects_;
   int presentCount_ = 0;
+  int flushCount_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <QStyleHints>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <utility>
 
 #include "platform/ZebClock.h"
@@ -84,7 +85,15 @@ void QZWindow::Destroy() {
     disconnect(qGuiApp, nullptr, this, nullptr);
     for (QScreen* screen : QGuiApplication::screens()) disconnect(screen, nullptr, this, nullptr);
   }
-  surface_.reset();
+  surface_->DetachClient();
+  surface_->HideSurface();
+  if (surfaceDispatchDepth_ > 0) {
+    // A handler destroyed the window while its surface is still delivering that input: the surface
+    // goes once the delivery has returned.
+    surface_.release()->deleteLater();
+  } else {
+    surface_.reset();
+  }
 }
 
 QZView* QZWindow::Live(QZViewRef& view) const {
@@ -156,7 +165,8 @@ void QZWindow::MoveTo(int x, int y) { SetFrame(QRect(QPoint(x, y), GetWindowRect
 
 QRect QZWindow::GetWindowRect() const { return surface_ != nullptr ? surface_->Frame() : QRect(); }
 
-void QZWindow::SetOpacity(int opacity) {
+void QZWindow::SetOpacity(int value) {
+  const int opacity = std::clamp(value, 0, 255);
   if (opacity == opacity_) return;
   opacity_ = opacity;
   if (surface_ != nullptr) surface_->SetConstantAlpha(opacity);
@@ -276,10 +286,20 @@ void QZWindow::OnWindowPosChanged() {
   if (!dragging_) RecordPosition();
 }
 
-void QZWindow::OnSurfaceCloseRequested() { Close(); }
+void QZWindow::OnSurfaceCloseRequested() {
+  // Closing may destroy the surface that is asking; do it once that request has returned.
+  QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+}
 
 bool QZWindow::OnSurfaceInput(QEvent* event) {
   if (root_ == nullptr) return false;
+  ++surfaceDispatchDepth_;
+  const bool handled = DispatchInput(event);
+  --surfaceDispatchDepth_;
+  return handled;
+}
+
+bool QZWindow::DispatchInput(QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseMove:
       HandleMouseMove(static_cast<QMouseEvent*>(event));

@@ -13,12 +13,15 @@
 // drag-target, tooltip and key-focus views are held by references too, and a view that has left the
 // window gets no further calls. A window is owned by whoever created it, except that a window with
 // destroy-on-close set must live on the heap and deletes itself (later, from the event loop) once
-// closed. Thread: the user-interface thread owns every window; nothing here is thread-safe.
+// closed. A window may be destroyed (Destroy) from inside its own input handlers; the object itself
+// is deleted from outside them (or with deleteLater). Thread: the user-interface thread owns every
+// window; nothing here is thread-safe.
 //
 // The implementation is split by concern: QZWindow.cpp (life, surface, timers, keys), and
 // QZWindowRender.cpp, QZWindowMouse.cpp, QZWindowDrag.cpp, QZWindowAnimation.cpp, QZWindowPlacement.cpp.
 #include <QBasicTimer>
 #include <QEvent>
+#include <QImage>
 #include <QObject>
 #include <QRect>
 #include <map>
@@ -190,6 +193,7 @@ class QZWindow : public QObject, private QZLayeredSurface::Client {
   void OnSurfaceGeometryChanged(const QRect& frame) override;
   bool OnSurfaceInput(QEvent* event) override;
   void OnSurfaceCloseRequested() override;
+  bool DispatchInput(QEvent* event);
 
   // A remembered view that is still in this window, or null (forgetting one that left).
   QZView* Live(QZViewRef& view) const;
@@ -250,10 +254,13 @@ class QZWindow : public QObject, private QZLayeredSurface::Client {
   bool dragMoved_ = false;
   QPoint dragPressPoint_;
   QSize lastRenderedSize_;
+  QImage renderImages_[2];
+  int nextRenderImage_ = 0;
   QZString tooltipText_;
   QPoint tooltipPoint_;
   QBasicTimer tooltipTimer_;
   Qt::CursorShape cursorShape_ = Qt::ArrowCursor;
   int renderRequests_ = 0;
   bool screenChangePending_ = false;
+  int surfaceDispatchDepth_ = 0;
 };

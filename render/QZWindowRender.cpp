@@ -29,7 +29,11 @@ void QZWindow::Render() {
   contentRect_ = QRect(QPoint(0, 0), size);
   // Nothing to show: the window keeps the image it has.
   if (size.width() <= 0 || size.height() <= 0 || root_ == nullptr || surface_ == nullptr) return;
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  // Two images take turns: the surface keeps the one presented last, and the other is drawn into
+  // without a new allocation for every frame.
+  QImage& image = renderImages_[nextRenderImage_];
+  nextRenderImage_ ^= 1;
+  if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return;  // no memory for the image: keep the previous one
   lastRenderedSize_ = size;
   // What no view draws stays fully transparent.

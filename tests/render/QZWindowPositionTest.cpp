@@ -70,7 +70,7 @@ TEST(QZWindowPosition, PlacementOnAMonitorFollowsTheRecords) {
       {"near the left and top edges keeps the offset", beside, {Record(big, Ltrb(20, 10, 120, 110))},
        {100, 100}, Ltrb(1940, 10, 2040, 110)},
       {"near the right and bottom edges keeps the distance", beside,
-       {Record(big, Ltrb(1800, 1000, 1900, 1070))}, {100, 70}, Ltrb(3100, 944, 3200, 1014)},
+       {Record(big, Ltrb(1800, 1000, 1900, 1070))}, {100, 70}, Ltrb(3080, 944, 3180, 1014)},
       {"the latest record is carried over", small,
        {Record(beside, Ltrb(1940, 10, 2040, 110)), Record(big, Ltrb(960, 540, 1060, 640))}, {100, 100},
        Ltrb(640, 512, 740, 612)},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -383,15 +384,31 @@ TEST_F(QZWindowTest, CloseFadesAndDestroysOnlyWithDestroyOnClose) {
   EXPECT_EQ(clock.SleepCount(), 0);  // nothing to fade
   EXPECT_TRUE(window.IsCreated());
 
-  auto* closing = new RecordingWindow();  // deletes itself once closed
+  // A close request from the window system, for a window that deletes itself once closed.
+  auto* closing = new RecordingWindow();
   QPointer<QObject> watch(closing);
   ASSERT_TRUE(closing->Create());
   closing->SetDestroyOnClose(true);
   closing->ShowWindow(true);
-  closing->Close();
-  EXPECT_FALSE(closing->IsCreated());
+  QCloseEvent request;
+  QCoreApplication::sendEvent(closing->GetSurface(), &request);
+  EXPECT_TRUE(closing->IsCreated());  // handled once the request has returned
+  QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(QZWindowTest, AHandlerMayDestroyTheWindowItIsHandlingInputFor) {
+  AddBox("img", {"onMouseDown"}, QRect(0, 0, 20, 20));
+  window.Render();
+  window.ShowWindow(true);
+  runtime.onEvent = [&](const viewtest::RecordedEvent&) { window.Destroy(); };
+  QPointer<QObject> surface(window.GetSurface());
+  Press({5, 5});
+  EXPECT_FALSE(window.IsCreated());
+  EXPECT_EQ(runtime.Labels(), Strings{"img/onMouseDown"});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(surface.isNull());
 }
 
 TEST_F(QZWindowTest, TheAboutCommandShowsThePlainBoxWhenThereIsNoAboutBox) {
