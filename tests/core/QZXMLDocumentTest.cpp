@@ -406,6 +406,12 @@ TEST(QZXMLDocumentTest, EntitiesAreThePredefinedFive) {
     document.DeclareEntity(QZString("lt"), QZString("!"));
     ASSERT_EQ(document.Parse(QZString("<a>&nbsp;&lt;</a>")).code, 0);
     EXPECT_EQ(DumpRoot(document), "a['\xC2\xA0<']");
+
+    // Declaration attributes gather over every "xml" instruction; the first value stays.
+    QZXMLDocument declared;
+    ASSERT_EQ(declared.Parse(QZString("<?xml version='1.0'?><a/><?xml version='2.0' encoding='x'?>")).code, 0);
+    EXPECT_EQ(declared.GetDeclarationAttributes().at(QZString("version")).ToStdString(), "1.0");
+    EXPECT_EQ(declared.GetDeclarationAttributes().at(QZString("encoding")).ToStdString(), "x");
 }
 
 TEST(QZXMLDocumentTest, ManyAttributesInAnyOrderKeepTheirFirstValues) {
