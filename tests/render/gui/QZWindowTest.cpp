@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -451,6 +452,40 @@ TEST_F(QZWindowTest, RenderRequestsAreCoalescedThroughTheEventQueue) {
   QCoreApplication::processEvents();
   EXPECT_EQ(window.GetSurface()->PresentCount(), presents + 1);
   EXPECT_EQ(window.GetWindowRect().size(), QSize(11, 11));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QZWindowTimers, ATimerCallbackRunsUntilKilledAndAnIdReplacesItsTimer) {
+  QZWindow window;
+  ASSERT_TRUE(window.Create());
+  struct Counts {
+    int first = 0;
+    int second = 0;
+  } counts;
+  auto first = [](unsigned id, void* data) {
+    EXPECT_EQ(id, 7u);
+    ++static_cast<Counts*>(data)->first;
+  };
+  auto second = [](unsigned, void* data) { ++static_cast<Counts*>(data)->second; };
+  window.SetTimerCallback(7, 1, first, &counts);  // raised to the shortest period
+  QElapsedTimer clock;
+  clock.start();
+  while (counts.first < 2 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_GE(counts.first, 2);
+  EXPECT_GE(clock.elapsed(), 10);
+  window.SetTimerCallback(7, 10, second, &counts);
+  const int firstCount = counts.first;
+  while (counts.second < 1 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(counts.first, firstCount);
+  window.KillTimerCallback(7);
+  const int secondCount = counts.second;
+  QElapsedTimer idle;
+  idle.start();
+  while (idle.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(counts.second, secondCount);
 }
 
 }  // namespace
