@@ -1,10 +1,14 @@
 #include "core/ZebReadFile.h"
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "core/ZebLog.h"
+#include "core/ZebUtf16Bytes.h"
 
 namespace {
 
@@ -13,18 +17,7 @@ std::atomic<int> g_mainFileEncoding{-1};
 // UTF-16 text after a byte-order mark: (length - 2) / 2 units from byte 2, an odd last byte
 // dropped; nothing when the units are not well-formed UTF-16.
 std::optional<QZString> DecodeUtf16(const unsigned char* data, int length, bool bigEndian) {
-    const int count = (length - 2) / 2;
-    std::u16string units(static_cast<std::size_t>(count), u'\0');
-    const unsigned char* p = data + 2;
-    for (int i = 0; i < count; ++i, p += 2) {
-        units[static_cast<std::size_t>(i)] =
-            static_cast<char16_t>(bigEndian ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8));
-    }
-    try {
-        return QZString(units.data(), count);
-    } catch (const QZString::InvalidEncoding&) {
-        return std::nullopt;
-    }
+    return ZebUtf16BytesToString(data + 2, static_cast<std::size_t>((length - 2) / 2), bigEndian, false);
 }
 
 void DropLeadingByteOrderMark(QZString& text) {
@@ -44,11 +37,46 @@ std::optional<QZString> TakeUtf8(std::string_view bytes) {
     }
 }
 
+// True when UTF-8 whose structure QZString has accepted holds a form that QZString lets through
+// but a converter replaces: an overlong form, an encoded surrogate or a value above U+10FFFF. Only
+// a few lead bytes can start one, so runs without lead bytes of 0xC0 and up are skipped eight
+// bytes at a time.
+bool HasLaxOnlyForms(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    const auto laxOnly = [p, n](std::size_t i) {
+        const unsigned char lead = p[i];
+        const unsigned char next = i + 1 < n ? p[i + 1] : 0x80;
+        return lead == 0xC0 || lead == 0xC1 || lead >= 0xF5 || (lead == 0xE0 && next < 0xA0) ||
+               (lead == 0xED && next >= 0xA0) || (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next >= 0x90);
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        // One bit per byte of 0xC0 and up (bit 7 of the byte and, shifted up, its bit 6).
+        for (std::uint64_t leads = word & (word << 1) & 0x8080808080808080ULL; leads != 0; leads &= leads - 1) {
+            if (laxOnly(i + static_cast<std::size_t>(std::countr_zero(leads)) / 8)) {
+                return true;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        if (p[i] >= 0xC0 && laxOnly(i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The bytes converted from a code page; nothing when the conversion yields no characters.
 std::optional<QZString> Convert(int codePage, std::string_view bytes) {
-    // Valid UTF-8 converts to itself: skip the copy through the converter.
-    if (codePage == kZebCodePageUtf8 && ZebIsStrictUtf8(bytes)) {
-        return TakeUtf8(bytes);
+    // Well-formed UTF-8 converts to itself: take it as it is rather than through a converter.
+    if (codePage == kZebCodePageUtf8) {
+        std::optional<QZString> text = TakeUtf8(bytes);
+        if (text && !HasLaxOnlyForms(bytes)) {
+            return text;
+        }
     }
     std::string utf8;
     if (!ZebCodePageToUtf8(codePage, bytes, utf8)) {

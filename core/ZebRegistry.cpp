@@ -1,7 +1,12 @@
 #include "core/ZebRegistry.h"
 
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
 #include "core/QZRegistryDword.h"
 #include "core/QZRegistryString.h"
+#include "core/ZebUtf16Bytes.h"
 
 namespace {
 
@@ -41,6 +46,44 @@ std::int32_t GetInt32(const std::uint8_t* in) {
         bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
     }
     return static_cast<std::int32_t>(bits);
+}
+
+// The store key of an engine path into `key` (reused); returns the value name, a view into the path.
+std::string_view EngineKeyOf(const QZString& path, std::string& key) {
+    const std::string_view text = path.ToStringView();
+    const std::size_t last = text.rfind('\\');
+    key.assign(kZebRegEngineKey);
+    if (last == std::string_view::npos) {
+        return text;
+    }
+    key.append(text.substr(0, last + 1));
+    return text.substr(last + 1);
+}
+
+// The stored text of an engine path: any type reads, as UTF-16 up to its terminator. Nothing when
+// the value is missing or its units are not UTF-16 (stored by another writer, or a value that is no
+// text).
+std::optional<QZString> ReadStoredText(const QZString& path) {
+    thread_local std::string key;
+    thread_local RegistryValue stored;
+    thread_local std::vector<char> utf8;
+    const std::string_view name = EngineKeyOf(path, key);
+    if (!RegistryStore::CurrentUser().ReadValue(key, name, stored)) {
+        return std::nullopt;
+    }
+    const std::size_t units = ZebUtf16UnitsBeforeNul(stored.data.data(), stored.data.size() / 2);
+    if (utf8.size() < units * 3) {
+        utf8.resize(units * 3);
+    }
+    const char* end = ZebUtf16BytesToUtf8(stored.data.data(), units, false, utf8.data());
+    if (end == nullptr) {
+        return std::nullopt;
+    }
+    try {
+        return QZString(std::string_view(utf8.data(), static_cast<std::size_t>(end - utf8.data())));
+    } catch (const QZString::InvalidEncoding&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -85,13 +128,34 @@ void ZebRegWriteInt(const QZString& path, int value) {
 }
 
 void ZebRegReadString(const QZString& path, QZString& text, const QZString& defaultText) {
-    QZRegistryString record(ZebRegEnginePath(path), defaultText.ToCStringW(), false);
-    try {
-        text = QZString(record.Get());
-    } catch (const QZString::InvalidEncoding&) {
-        // Units stored by another writer (or a value that is not text) that are not UTF-16.
-        text = defaultText;
+    // What a QZRegistryString with this default gives. Decoded texts are kept by path for as long
+    // as the store reports no write by any process: this is the read of every preference value.
+    struct Memo {
+        std::optional<RegistryChangeToken> token;
+        std::unordered_map<std::string, std::optional<QZString>> texts;  // nothing: the default
+    };
+    constexpr std::size_t kMaxMemo = 4096;
+    thread_local Memo memo;
+    RegistryStore& store = RegistryStore::CurrentUser();
+    const std::optional<RegistryChangeToken> before = store.ChangeToken();
+    const std::string_view key = path.ToStringView();
+    if (before && memo.token == before) {
+        if (const auto found = memo.texts.find(std::string(key)); found != memo.texts.end()) {
+            text = found->second ? *found->second : defaultText;
+            return;
+        }
+    } else {
+        memo.texts.clear();
+        memo.token = before;
     }
+    std::optional<QZString> read = ReadStoredText(path);
+    if (before && store.ChangeToken() == before) {
+        if (memo.texts.size() >= kMaxMemo) {
+            memo.texts.clear();
+        }
+        memo.texts.emplace(key, read);
+    }
+    text = read ? std::move(*read) : defaultText;
 }
 
 void ZebRegWriteString(const QZString& path, const QZString& text) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -129,6 +131,76 @@ bool ConvertToUtf8(const char* converterName, std::string_view bytes, std::strin
     return true;
 }
 
+// A single-byte code page as a table of the UTF-8 of each byte, built once from its converter:
+// every byte of such a code page decodes on its own, so the table gives what the converter gives.
+struct ByteTable {
+    char utf8[256][4];
+    unsigned char length[256];
+    bool asciiAsIs;  // bytes 0x00-0x7F stand for themselves
+};
+
+std::unique_ptr<ByteTable> BuildByteTable(const char* converterName) {
+    Converter probe = OpenConverter(converterName);
+    if (!probe || ucnv_getType(probe.get()) != UCNV_SBCS) {
+        return nullptr;
+    }
+    auto table = std::make_unique<ByteTable>();
+    table->asciiAsIs = true;
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        std::string utf8;
+        if (!ConvertToUtf8(converterName, std::string_view(&byte, 1), utf8) || utf8.empty() || utf8.size() > 4) {
+            return nullptr;
+        }
+        std::memcpy(table->utf8[b], utf8.data(), utf8.size());
+        table->length[b] = static_cast<unsigned char>(utf8.size());
+        if (b < 0x80 && (utf8.size() != 1 || utf8[0] != byte)) {
+            table->asciiAsIs = false;
+        }
+    }
+    return table;
+}
+
+// The table of a single-byte code page, or null for any other kind of code page. Built on first
+// use; safe from any thread.
+const ByteTable* ByteTableFor(int codePage, const char* converterName) {
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<ByteTable>> tables;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [slot, inserted] = tables.try_emplace(codePage);
+    if (inserted) {
+        slot->second = BuildByteTable(converterName);
+    }
+    return slot->second.get();
+}
+
+bool IsAsciiWord(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+void ConvertWithTable(const ByteTable& table, std::string_view bytes, std::string& out) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    // One pass into room for the longest result (and four bytes of slack, so that every byte can
+    // store its whole table entry), then one copy of what was written.
+    const auto room = std::make_unique_for_overwrite<char[]>(n * 3 + 4);
+    char* dst = room.get();
+    for (std::size_t i = 0; i < n;) {
+        if (table.asciiAsIs && n - i >= 8 && IsAsciiWord(in + i)) {
+            std::memcpy(dst, in + i, 8);
+            dst += 8;
+            i += 8;
+            continue;
+        }
+        const unsigned char b = in[i++];
+        std::memcpy(dst, table.utf8[b], 4);
+        dst += table.length[b];
+    }
+    out.assign(room.get(), static_cast<std::size_t>(dst - room.get()));
+}
+
 std::unique_ptr<char[]> CopyToNewText(std::string_view text) {
     std::unique_ptr<char[]> copy(new (std::nothrow) char[text.size() + 1]);
     if (copy) {
@@ -218,6 +290,10 @@ bool ZebCodePageToUtf8(int codePage, std::string_view bytes, std::string& out) n
         if (codePage == kZebCodePageUtf8 && ZebIsStrictUtf8(bytes)) {
             out.assign(bytes);
             return true;
+        }
+        if (const ByteTable* table = ByteTableFor(codePage, name)) {
+            ConvertWithTable(*table, bytes, out);
+            return !out.empty();
         }
         if (!ConvertToUtf8(name, bytes, out) || out.empty()) {
             out.clear();

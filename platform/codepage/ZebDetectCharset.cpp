@@ -59,12 +59,14 @@ std::string LastCapture(std::string_view text, std::size_t bodyStart, std::size_
     return {};
 }
 
-// First position of a lower-case ASCII literal at or after `from`, letters without case.
+// First position of a lower-case ASCII literal that starts with a character other than a letter,
+// at or after `from`, the letters after it compared without case.
 std::size_t FindIgnoringCase(std::string_view text, std::string_view literal, std::size_t from = 0) noexcept {
-    if (literal.empty() || text.size() < literal.size()) {
-        return npos;
-    }
     for (std::size_t pos = from; pos + literal.size() <= text.size(); ++pos) {
+        pos = text.find(literal[0], pos);
+        if (pos == npos || pos + literal.size() > text.size()) {
+            return npos;
+        }
         if (MatchesAt(text, pos, literal)) {
             return pos;
         }

@@ -5,24 +5,39 @@
 
 namespace {
 
-void AppendFolded(std::string& out, std::string_view name) {
+// Appends the folded name; returns its length in UTF-16 units.
+std::size_t AppendFolded(std::string& out, std::string_view name) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
     const auto length = static_cast<int32_t>(name.size());
+    std::size_t units = 0;
     int32_t i = 0;
+    // ASCII, the usual case, in one tight run.
+    const std::size_t start = out.size();
+    out.resize(start + name.size());
+    char* dst = out.data() + start;
+    while (i < length && bytes[i] < 0x80) {
+        const std::uint8_t c = bytes[i++];
+        *dst++ = static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    }
+    units += static_cast<std::size_t>(i);
+    out.resize(start + static_cast<std::size_t>(i));
     while (i < length) {
         const std::uint8_t lead = bytes[i];
         if (lead < 0x80) {
             out.push_back(lead >= 'a' && lead <= 'z' ? static_cast<char>(lead - 'a' + 'A') : static_cast<char>(lead));
             ++i;
+            ++units;
             continue;
         }
-        const int32_t start = i;
+        const int32_t begin = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0) {
-            out.append(name.data() + start, static_cast<std::size_t>(i - start));
+            out.append(name.data() + begin, static_cast<std::size_t>(i - begin));
+            units += static_cast<std::size_t>(i - begin);
             continue;
         }
+        units += c > 0xFFFF ? 2 : 1;
         // The platform folded UTF-16 units, so characters beyond the BMP keep their case.
         const UChar32 upper = c <= 0xFFFF ? u_toupper(c) : c;
         char encoded[U8_MAX_LENGTH];
@@ -30,11 +45,12 @@ void AppendFolded(std::string& out, std::string_view name) {
         UBool error = false;
         U8_APPEND(reinterpret_cast<std::uint8_t*>(encoded), n, U8_MAX_LENGTH, upper, error);
         if (error) {
-            out.append(name.data() + start, static_cast<std::size_t>(i - start));
+            out.append(name.data() + begin, static_cast<std::size_t>(i - begin));
         } else {
             out.append(encoded, static_cast<std::size_t>(n));
         }
     }
+    return units;
 }
 
 }  // namespace
@@ -93,4 +109,37 @@ std::string RegistryFoldedPath(const std::vector<std::string_view>& components) 
         AppendFolded(out, components[i]);
     }
     return out;
+}
+
+bool FoldRegistryKeyPath(std::string_view path, std::string& out) {
+    out.clear();
+    while (!path.empty() && path.front() == '\\') {
+        path.remove_prefix(1);
+    }
+    while (!path.empty() && path.back() == '\\') {
+        path.remove_suffix(1);
+    }
+    while (!path.empty()) {
+        const std::size_t slash = path.find('\\');
+        const std::string_view name = path.substr(0, slash);
+        if (name.empty()) {
+            out.clear();
+            return false;
+        }
+        if (AppendFolded(out, name) > kRegistryMaxKeyNameUnits) {
+            out.clear();
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        out.push_back('\\');
+        path.remove_prefix(slash + 1);
+    }
+    return true;
+}
+
+void FoldRegistryName(std::string_view name, std::string& out) {
+    out.clear();
+    AppendFolded(out, name);
 }

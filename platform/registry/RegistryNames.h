@@ -24,3 +24,9 @@ bool SplitRegistryKeyPath(std::string_view path, std::vector<std::string_view>& 
 
 // The folded path of the components, joined with backslashes ("" for the root).
 std::string RegistryFoldedPath(const std::vector<std::string_view>& components);
+
+// The folded path of a key path in one pass (out is replaced): the same as SplitRegistryKeyPath
+// followed by RegistryFoldedPath, false for an invalid path.
+bool FoldRegistryKeyPath(std::string_view path, std::string& out);
+// RegistryFoldName into out (replaced), reusing its room.
+void FoldRegistryName(std::string_view name, std::string& out);

@@ -14,10 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <thread>
 
+#include "platform/registry/RegistryGeneration.h"
 #include "platform/registry/RegistryNames.h"
 #include "platform/registry/SqliteConnection.h"
 #include "platform/registry/SqliteStatement.h"
@@ -31,6 +34,9 @@ constexpr int kBusyTimeoutMs = 10000;
 constexpr auto kReopenPause = std::chrono::seconds(1);
 constexpr std::int64_t kRootKeyId = 1;
 constexpr const char* kMemoryPath = ":memory:";
+// What one process keeps of what it read: keys up to this size, all together up to the second.
+constexpr std::size_t kMaxCachedKeyBytes = 1 << 20;
+constexpr std::size_t kMaxCacheBytes = 16 << 20;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -187,7 +193,7 @@ struct Statements {
           deleteAllValues(db, "DELETE FROM vals", true),
           deleteAllKeys(db, "DELETE FROM keys WHERE id <> 1", true),
           subKeys(db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY path", true),
-          values(db, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY fold", true) {}
+          values(db, "SELECT fold, name, type, data FROM vals WHERE key = ?1 ORDER BY fold", true) {}
 
     bool Valid() const {
         for (const SqliteStatement* s : {&findKey, &insertKey, &queryValue, &upsertValue, &deleteValue, &hasChild,
@@ -247,7 +253,10 @@ struct KeyPath {
     }
 };
 
-bool ValueNameFits(std::string_view name) { return RegistryNameUnits(name) <= kRegistryMaxValueNameUnits; }
+bool ValueNameFits(std::string_view name) {
+    // Each UTF-16 unit takes at least one byte, so short names need no count.
+    return name.size() <= kRegistryMaxValueNameUnits || RegistryNameUnits(name) <= kRegistryMaxValueNameUnits;
+}
 
 }  // namespace
 
@@ -255,32 +264,190 @@ class RegistryStore::Impl {
 public:
     explicit Impl(std::string path) : m_path(std::move(path)) {}
 
-    // Runs one operation under the lock on an open database. `op` returns an SQLite result code;
-    // damage detected by it moves the database aside and runs the operation once more on the fresh
-    // store. Exceptions (allocation failure) end as a failed call.
+    // The values of one key as this process last read them, by folded name.
+    struct CachedKey {
+        bool exists = false;
+        std::unordered_map<std::string, RegistryNamedValue> values;
+        std::size_t bytes = 0;
+    };
+
+    // Runs one read under the lock on an open database. `op` returns an SQLite result code; damage
+    // detected by it moves the database aside and runs the read once more on the fresh store.
+    // Exceptions (allocation failure) end as a failed call.
     template <typename Op>
-    bool Run(const char* what, bool writes, Op&& op) noexcept {
+    bool RunRead(const char* what, Op&& op) noexcept {
         try {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (int attempt = 0; attempt < 2; ++attempt) {
-                if (!EnsureOpen(writes)) {
+                if (!EnsureOpen(false)) {
                     return false;
                 }
                 const int rc = op(*m_statements);
                 if (IsOk(rc)) {
                     return true;
                 }
-                if (IsDamage(rc) && attempt == 0) {
-                    MoveAside(std::string(what) + ": " + sqlite3_errstr(rc));
-                    continue;
+                if (!Failed(what, rc, attempt)) {
+                    return false;
                 }
-                Diagnose(std::string(what) + " failed in " + m_path + ": " + sqlite3_errstr(rc));
-                return false;
             }
         } catch (const std::exception& e) {
             Diagnose(std::string(what) + " failed: " + e.what());
         }
         return false;
+    }
+
+    // Runs one write the same way, inside a write section of the shared change counter. After a
+    // successful write `patch` brings this process's cache up to date when the cache was current
+    // before the write; otherwise the cache is dropped.
+    template <typename Op, typename Patch>
+    bool RunWrite(const char* what, Op&& op, Patch&& patch) noexcept {
+        try {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                if (!EnsureOpen(true)) {
+                    return false;
+                }
+                int rc;
+                {
+                    RegistryGeneration::WriteSection section(*m_generation);
+                    if (!section.Locked()) {
+                        Diagnose(std::string(what) + " failed in " + m_path + ": another process holds its lock");
+                        return false;
+                    }
+                    rc = op(*m_statements);
+                    if (IsOk(rc) && m_cacheTag == section.Before()) {
+                        patch();
+                        m_cacheTag = section.Before() + 2;
+                    } else {
+                        ClearCache();
+                    }
+                }
+                if (IsOk(rc)) {
+                    return true;
+                }
+                if (!Failed(what, rc, attempt)) {
+                    return false;
+                }
+            }
+        } catch (const std::exception& e) {
+            ClearCache();
+            Diagnose(std::string(what) + " failed: " + e.what());
+        }
+        return false;
+    }
+
+    // The entry of a key: from the cache while nothing was written since it was read, else read from
+    // the database (and kept when no write overlapped the read). Null when the read failed (rc
+    // says why). The entry stays valid until the next call of the store.
+    const CachedKey* KeyEntry(Statements& s, const std::string& folded, int& rc) {
+        const std::uint64_t before = m_generation->Load();
+        if (m_caching && before == m_cacheTag) {
+            // The entry of the key folded last, while that key is asked for again.
+            if (m_lastEntry != nullptr && &folded == &m_foldedKey) {
+                rc = SQLITE_OK;
+                return m_lastEntry;
+            }
+            if (const auto found = m_cache.find(folded); found != m_cache.end()) {
+                rc = SQLITE_OK;
+                m_lastEntry = &folded == &m_foldedKey ? &found->second : nullptr;
+                return &found->second;
+            }
+        } else {
+            ClearCache();
+            m_cacheTag = m_caching && RegistryGeneration::IsStable(before) ? before : kNoTag;
+        }
+        m_scratch = CachedKey{};
+        {
+            SqliteTransaction snapshot(m_db, false);
+            const std::int64_t id = FindKey(s, folded, rc);
+            if (!IsOk(rc)) {
+                return nullptr;
+            }
+            if (id != 0) {
+                m_scratch.exists = true;
+                SqliteStatementReset reset(s.values);
+                s.values.BindInt64(1, id);
+                while ((rc = s.values.Step()) == SQLITE_ROW) {
+                    RegistryNamedValue named{s.values.ColumnText(1),
+                                             {static_cast<std::uint32_t>(s.values.ColumnInt64(2)), s.values.ColumnBlob(3)}};
+                    m_scratch.bytes += named.name.size() + named.value.data.size() + 64;
+                    m_scratch.values.emplace(s.values.ColumnText(0), std::move(named));
+                }
+                if (rc != SQLITE_DONE) {
+                    return nullptr;
+                }
+            }
+            rc = SQLITE_OK;
+        }
+        // Kept only when no write overlapped the read.
+        if (m_cacheTag == before && m_generation->Load() == before && m_scratch.bytes <= kMaxCachedKeyBytes) {
+            if (m_cacheBytes + m_scratch.bytes > kMaxCacheBytes) {
+                ClearCache();
+                m_cacheTag = before;
+            }
+            m_cacheBytes += m_scratch.bytes;
+            return &m_cache.insert_or_assign(folded, std::move(m_scratch)).first->second;
+        }
+        return &m_scratch;
+    }
+
+    // After a write of a value: the cached key (when there is one) holds it, and it and the keys
+    // above it exist.
+    void PatchWrittenValue(const KeyPath& key, const std::string& fold, std::string_view name, std::uint32_t type,
+                           std::span<const std::uint8_t> data) {
+        PatchKeyCreated(key);
+        const auto entry = m_cache.find(key.folded);
+        if (entry == m_cache.end()) {
+            return;
+        }
+        auto [slot, inserted] = entry->second.values.try_emplace(fold);
+        if (inserted) {
+            slot->second.name = std::string(name);
+        }
+        slot->second.value = RegistryValue{type, std::vector<std::uint8_t>(data.begin(), data.end())};
+        entry->second.bytes += data.size() + name.size() + 64;
+        m_cacheBytes += data.size() + name.size() + 64;
+    }
+
+    void PatchDeletedValue(const KeyPath& key, const std::string& fold) {
+        if (const auto entry = m_cache.find(key.folded); entry != m_cache.end()) {
+            entry->second.values.erase(fold);
+        }
+    }
+
+    // The key and the keys above it exist now.
+    void PatchKeyCreated(const KeyPath& key) {
+        std::string prefix;
+        for (std::size_t i = 0; i <= key.names.size(); ++i) {
+            if (i > 0) {
+                if (i > 1) {
+                    prefix.push_back('\\');
+                }
+                prefix += RegistryFoldName(key.names[i - 1]);
+            }
+            if (const auto entry = m_cache.find(prefix); entry != m_cache.end()) {
+                entry->second.exists = true;
+            }
+        }
+    }
+
+    // The folded form of a key path, null when the path is invalid. Callers read the values of one
+    // key one after another, so the last path is remembered (used under the lock only).
+    const std::string* FoldKey(std::string_view key) {
+        if (!m_lastKeyValid || key != m_lastKey) {
+            m_lastKey.assign(key);
+            m_lastKeyValid = FoldRegistryKeyPath(key, m_foldedKey);
+            m_lastEntry = nullptr;
+        }
+        return m_lastKeyValid ? &m_foldedKey : nullptr;
+    }
+    std::string& FoldedNameScratch() { return m_foldedName; }
+
+    void ClearCache() noexcept {
+        m_lastEntry = nullptr;
+        m_cache.clear();
+        m_cacheBytes = 0;
+        m_cacheTag = kNoTag;
     }
 
     SqliteConnection& Connection() { return m_db; }
@@ -351,20 +518,55 @@ public:
         return SQLITE_OK;
     }
 
+    std::optional<RegistryChangeToken> ChangeToken() noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_caching || !m_generation || !m_db.Valid()) {
+            return std::nullopt;
+        }
+        const std::uint64_t generation = m_generation->Load();
+        if (!RegistryGeneration::IsStable(generation)) {
+            return std::nullopt;
+        }
+        return RegistryChangeToken{m_epoch, generation};
+    }
+
     std::string DatabasePath() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_memory ? kMemoryPath : m_path;
     }
 
 private:
+    static constexpr std::uint64_t kNoTag = UINT64_MAX;
+
+    // Reports a failed operation; true when it should run once more (the damaged database was
+    // moved aside).
+    bool Failed(const char* what, int rc, int attempt) {
+        if (IsDamage(rc) && attempt == 0) {
+            MoveAside(std::string(what) + ": " + sqlite3_errstr(rc));
+            return true;
+        }
+        Diagnose(std::string(what) + " failed in " + m_path + ": " + sqlite3_errstr(rc));
+        return false;
+    }
+
     bool EnsureOpen(bool writes) {
         if (m_db.Valid()) {
-            // A write must land in the file that now stands at the path: another process may have
-            // moved a damaged database aside and started a fresh one.
-            if (!writes || m_memory || FileIdentity::Of(m_path) == m_identity) {
+            // Another process may have moved a damaged database aside and started a fresh one: a
+            // write must land in the file that now stands at the path, and so must a read once
+            // anyone has written since the last look.
+            if (m_memory) {
+                return true;
+            }
+            const std::uint64_t generation = m_generation->Load();
+            if (!writes && generation == m_identityCheckedAt) {
+                return true;
+            }
+            if (FileIdentity::Of(m_path) == m_identity) {
+                m_identityCheckedAt = generation;
                 return true;
             }
             Close();
+            ClearCache();
         }
         const auto now = std::chrono::steady_clock::now();
         if (now < m_nextAttempt) {
@@ -391,6 +593,9 @@ private:
         if (result == OpenResult::Damaged || result == OpenResult::Unusable) {
             Diagnose("cannot use " + m_path + " (" + error + "); keeping this process's settings in memory");
             m_memory = true;
+            m_generation = RegistryGeneration::OpenLocal();
+            m_caching = true;
+            ClearCache();
             return Open(kMemoryPath, error) == OpenResult::Opened;
         }
         Diagnose("cannot open " + m_path + " (" + error + "); will try again");
@@ -408,12 +613,23 @@ private:
                 error = "cannot create its folder: " + std::string(std::strerror(errno));
                 return OpenResult::Unusable;
             }
+            if (!m_generation) {
+                std::string reason;
+                m_generation = RegistryGeneration::OpenShared(path, kBusyTimeoutMs, reason);
+                m_caching = m_generation != nullptr;
+                if (!m_generation) {
+                    // Without the shared counter this process cannot see others' writes in time,
+                    // so it reads everything from the database.
+                    Diagnose("no shared change counter (" + reason + "); reading without a cache");
+                    m_generation = RegistryGeneration::OpenLocal();
+                }
+            }
             m_identity = FileIdentity::Of(path);
             // Created private before SQLite sees it; the journal files take the same mode.
             UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
             if (fd.Get() < 0) {
-                error = std::strerror(errno);
                 const int saved = errno;
+                error = std::strerror(saved);
                 return saved == EISDIR || saved == EACCES || saved == ELOOP ? OpenResult::Damaged
                                                                              : OpenResult::Unusable;
             }
@@ -457,6 +673,7 @@ private:
             Close();
             return OpenResult::Damaged;
         }
+        m_identityCheckedAt = m_generation->Load();
         return OpenResult::Opened;
     }
 
@@ -540,6 +757,7 @@ private:
     void Close() {
         m_statements.reset();
         m_db.Close();
+        ++m_epoch;
     }
 
     // Moves the database file (with its journal files) aside, unless another process already did.
@@ -549,7 +767,10 @@ private:
         if (m_memory) {
             return;
         }
+        ClearCache();
         RecoveryLock lock(m_path);
+        // Every process drops what it read from the damaged file.
+        RegistryGeneration::WriteSection section(*m_generation);
         if (!lock.Locked()) {
             Diagnose(m_path + " is damaged (" + reason + ") but could not be locked to move it aside");
             return;
@@ -576,6 +797,21 @@ private:
     bool m_memory = false;
     FileIdentity m_identity;
     std::chrono::steady_clock::time_point m_nextAttempt{};
+    std::unique_ptr<RegistryGeneration> m_generation;
+    bool m_caching = false;
+    std::uint64_t m_epoch = 0;
+    std::uint64_t m_identityCheckedAt = kNoTag;
+    std::uint64_t m_cacheTag = kNoTag;
+    std::unordered_map<std::string, CachedKey> m_cache;
+    std::size_t m_cacheBytes = 0;
+    CachedKey m_scratch;
+    std::string m_foldedKey;
+    std::string m_foldedName;
+    std::string m_lastKey;
+    bool m_lastKeyValid = false;
+    // The cache entry of the key in m_foldedKey, once found (nodes of the map stay put until the
+    // cache is cleared).
+    const CachedKey* m_lastEntry = nullptr;
     // Declared after the connection, so the statements are finalized before it closes.
     SqliteConnection m_db;
     std::unique_ptr<Statements> m_statements;
@@ -615,19 +851,21 @@ RegistryStore::DiagnosticSink RegistryStore::SetDiagnosticSink(DiagnosticSink si
 
 std::string RegistryStore::DatabasePath() const { return m_impl->DatabasePath(); }
 
+std::optional<RegistryChangeToken> RegistryStore::ChangeToken() { return m_impl->ChangeToken(); }
+
 bool RegistryStore::KeyExists(std::string_view key) {
     const std::optional<KeyPath> path = KeyPath::Parse(key);
     if (!path) {
         return false;
     }
     bool exists = false;
-    return m_impl->Run("KeyExists", false,
-                       [&](Statements& s) {
-                           int rc = SQLITE_OK;
-                           exists = m_impl->FindKey(s, path->folded, rc) != 0;
-                           return rc;
-                       }) &&
-           exists;
+    m_impl->RunRead("KeyExists", [&](Statements& s) {
+        int rc = SQLITE_OK;
+        const Impl::CachedKey* entry = m_impl->KeyEntry(s, path->folded, rc);
+        exists = entry != nullptr && entry->exists;
+        return rc;
+    });
+    return exists;
 }
 
 bool RegistryStore::CreateKey(std::string_view key) {
@@ -635,36 +873,49 @@ bool RegistryStore::CreateKey(std::string_view key) {
     if (!path) {
         return false;
     }
-    return m_impl->Run("CreateKey", true, [&](Statements& s) {
-        SqliteTransaction transaction(m_impl->Connection());
-        if (transaction.BeginResult() != SQLITE_OK) {
-            return transaction.BeginResult();
-        }
-        int rc = SQLITE_OK;
-        m_impl->EnsureKey(s, *path, rc);
-        return IsOk(rc) ? transaction.Commit() : rc;
-    });
+    return m_impl->RunWrite(
+        "CreateKey",
+        [&](Statements& s) {
+            SqliteTransaction transaction(m_impl->Connection());
+            if (transaction.BeginResult() != SQLITE_OK) {
+                return transaction.BeginResult();
+            }
+            int rc = SQLITE_OK;
+            m_impl->EnsureKey(s, *path, rc);
+            return IsOk(rc) ? transaction.Commit() : rc;
+        },
+        [&] { m_impl->PatchKeyCreated(*path); });
 }
 
 std::optional<RegistryValue> RegistryStore::QueryValue(std::string_view key, std::string_view name) {
-    const std::optional<KeyPath> path = KeyPath::Parse(key);
-    if (!path || !ValueNameFits(name)) {
+    RegistryValue value;
+    if (!ReadValue(key, name, value)) {
         return std::nullopt;
     }
-    std::optional<RegistryValue> value;
-    const std::string fold = RegistryFoldName(name);
-    m_impl->Run("QueryValue", false, [&](Statements& s) {
-        value.reset();
-        SqliteStatementReset reset(s.queryValue);
-        s.queryValue.BindText(1, path->folded);
-        s.queryValue.BindText(2, fold);
-        const int rc = s.queryValue.Step();
-        if (rc == SQLITE_ROW) {
-            value = RegistryValue{static_cast<std::uint32_t>(s.queryValue.ColumnInt64(0)), s.queryValue.ColumnBlob(1)};
+    return value;
+}
+
+bool RegistryStore::ReadValue(std::string_view key, std::string_view name, RegistryValue& out) {
+    bool found = false;
+    m_impl->RunRead("QueryValue", [&](Statements& s) {
+        found = false;
+        const std::string* folded = m_impl->FoldKey(key);
+        if (folded == nullptr || !ValueNameFits(name)) {
+            return SQLITE_OK;
+        }
+        std::string& fold = m_impl->FoldedNameScratch();
+        FoldRegistryName(name, fold);
+        int rc = SQLITE_OK;
+        if (const Impl::CachedKey* entry = m_impl->KeyEntry(s, *folded, rc)) {
+            if (const auto value = entry->values.find(fold); value != entry->values.end()) {
+                out.type = value->second.value.type;
+                out.data.assign(value->second.value.data.begin(), value->second.value.data.end());
+                found = true;
+            }
         }
         return rc;
     });
-    return value;
+    return found;
 }
 
 bool RegistryStore::SetValue(std::string_view key, std::string_view name, std::uint32_t type,
@@ -674,7 +925,7 @@ bool RegistryStore::SetValue(std::string_view key, std::string_view name, std::u
         return false;
     }
     const std::string fold = RegistryFoldName(name);
-    return m_impl->Run("SetValue", true, [&](Statements& s) {
+    return m_impl->RunWrite("SetValue", [&](Statements& s) {
         SqliteTransaction transaction(m_impl->Connection());
         if (transaction.BeginResult() != SQLITE_OK) {
             return transaction.BeginResult();
@@ -692,7 +943,7 @@ bool RegistryStore::SetValue(std::string_view key, std::string_view name, std::u
         s.upsertValue.BindBlob(5, data);
         rc = s.upsertValue.Step();
         return rc == SQLITE_DONE ? transaction.Commit() : rc;
-    });
+    }, [&] { m_impl->PatchWrittenValue(*path, fold, name, type, data); });
 }
 
 bool RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
@@ -702,15 +953,17 @@ bool RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
     }
     const std::string fold = RegistryFoldName(name);
     bool deleted = false;
-    return m_impl->Run("DeleteValue", true,
-                       [&](Statements& s) {
-                           SqliteStatementReset reset(s.deleteValue);
-                           s.deleteValue.BindText(1, path->folded);
-                           s.deleteValue.BindText(2, fold);
-                           const int rc = s.deleteValue.Step();
-                           deleted = rc == SQLITE_DONE && sqlite3_changes(m_impl->Connection().Get()) > 0;
-                           return rc;
-                       }) &&
+    return m_impl->RunWrite(
+               "DeleteValue",
+               [&](Statements& s) {
+                   SqliteStatementReset reset(s.deleteValue);
+                   s.deleteValue.BindText(1, path->folded);
+                   s.deleteValue.BindText(2, fold);
+                   const int rc = s.deleteValue.Step();
+                   deleted = rc == SQLITE_DONE && sqlite3_changes(m_impl->Connection().Get()) > 0;
+                   return rc;
+               },
+               [&] { m_impl->PatchDeletedValue(*path, fold); }) &&
            deleted;
 }
 
@@ -720,7 +973,7 @@ bool RegistryStore::DeleteKey(std::string_view key) {
         return false;
     }
     bool deleted = false;
-    return m_impl->Run("DeleteKey", true,
+    return m_impl->RunWrite("DeleteKey",
                        [&](Statements& s) {
                            deleted = false;
                            SqliteTransaction transaction(m_impl->Connection());
@@ -751,7 +1004,8 @@ bool RegistryStore::DeleteKey(std::string_view key) {
                            rc = transaction.Commit();
                            deleted = rc == SQLITE_OK;
                            return rc;
-                       }) &&
+                       },
+                       [&] { m_impl->ClearCache(); }) &&
            deleted;
 }
 
@@ -761,7 +1015,7 @@ bool RegistryStore::DeleteTree(std::string_view key) {
         return false;
     }
     bool deleted = false;
-    return m_impl->Run("DeleteTree", true,
+    return m_impl->RunWrite("DeleteTree",
                        [&](Statements& s) {
                            deleted = false;
                            SqliteTransaction transaction(m_impl->Connection());
@@ -787,7 +1041,8 @@ bool RegistryStore::DeleteTree(std::string_view key) {
                            rc = transaction.Commit();
                            deleted = rc == SQLITE_OK;
                            return rc;
-                       }) &&
+                       },
+                       [&] { m_impl->ClearCache(); }) &&
            deleted;
 }
 
@@ -797,7 +1052,7 @@ std::optional<std::vector<std::string>> RegistryStore::SubKeyNames(std::string_v
         return std::nullopt;
     }
     std::optional<std::vector<std::string>> names;
-    m_impl->Run("SubKeyNames", false, [&](Statements& s) {
+    m_impl->RunRead("SubKeyNames", [&](Statements& s) {
         names.reset();
         SqliteTransaction snapshot(m_impl->Connection(), false);
         int rc = SQLITE_OK;
@@ -833,22 +1088,20 @@ std::optional<std::vector<RegistryNamedValue>> RegistryStore::Values(std::string
         return std::nullopt;
     }
     std::optional<std::vector<RegistryNamedValue>> values;
-    m_impl->Run("Values", false, [&](Statements& s) {
+    m_impl->RunRead("Values", [&](Statements& s) {
         values.reset();
-        SqliteTransaction snapshot(m_impl->Connection(), false);
         int rc = SQLITE_OK;
-        const std::int64_t id = m_impl->FindKey(s, path->folded, rc);
-        if (id == 0) {
-            return rc;
-        }
-        SqliteStatementReset reset(s.values);
-        s.values.BindInt64(1, id);
-        std::vector<RegistryNamedValue> found;
-        while ((rc = s.values.Step()) == SQLITE_ROW) {
-            found.push_back({s.values.ColumnText(0),
-                             {static_cast<std::uint32_t>(s.values.ColumnInt64(1)), s.values.ColumnBlob(2)}});
-        }
-        if (rc == SQLITE_DONE) {
+        const Impl::CachedKey* entry = m_impl->KeyEntry(s, path->folded, rc);
+        if (entry != nullptr && entry->exists) {
+            std::vector<const std::pair<const std::string, RegistryNamedValue>*> ordered;
+            for (const auto& item : entry->values) {
+                ordered.push_back(&item);
+            }
+            std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+            std::vector<RegistryNamedValue> found;
+            for (const auto* item : ordered) {
+                found.push_back(item->second);
+            }
             values = std::move(found);
         }
         return rc;
@@ -955,7 +1208,7 @@ bool RegistryStore::RestoreTree(std::string_view key, const std::string& hivePat
     const auto below = [&](const std::string& relative) {
         return relative.empty() ? base : (base.empty() ? relative : base + '\\' + relative);
     };
-    return m_impl->Run("RestoreTree", true, [&](Statements& s) {
+    return m_impl->RunWrite("RestoreTree", [&](Statements& s) {
         SqliteTransaction transaction(m_impl->Connection());
         if (transaction.BeginResult() != SQLITE_OK) {
             return transaction.BeginResult();
@@ -1006,5 +1259,5 @@ bool RegistryStore::RestoreTree(std::string_view key, const std::string& hivePat
             }
         }
         return transaction.Commit();
-    });
+    }, [&] { m_impl->ClearCache(); });
 }

@@ -2,14 +2,17 @@
 // The registry stand-in: the per-user tree of keys and typed values that the engine keeps its
 // settings in, held in one SQLite database per user ($XDG_CONFIG_HOME/Tessivar/registry.sqlite3,
 // mode 0600). Promises to its callers: keys form a tree under one root (HKEY_CURRENT_USER); key and
-// value names compare without case and keep the spelling first written; a value is a type number and
-// raw bytes, returned exactly as written; values may stand at the root itself. Every call is one
-// transaction, visible to every other process as soon as it returns (WAL journal, busy timeout);
-// reads never create anything, writes create missing keys. Names and data are always bound as
-// parameters, so any character is safe in them. A database that cannot be opened or is corrupt is
-// logged, moved aside under a new name (nothing is deleted) and replaced by an empty store. No call
-// throws or crashes: failures give false or an empty result and, when the database itself failed, a
-// diagnostic line. Thread: any; calls are serialised by a lock of the store.
+// value names compare without case and keep the spelling first written; a value is a type number
+// and raw bytes, returned exactly as written; values may stand at the root itself. Every call is
+// one transaction, visible to every other process as soon as it returns (WAL journal, busy
+// timeout); reads never create anything, writes create missing keys. Each process keeps what it
+// read in memory for as long as a change counter shared through a file beside the database says
+// that no process has written since (so the database must be changed through this class only).
+// Names and data are always bound as parameters, so any character is safe in them. A database that
+// cannot be opened or is corrupt is logged, moved aside under a new name (nothing is deleted) and
+// replaced by an empty store. No call throws or crashes: failures give false or an empty result
+// and, when the database itself failed, a diagnostic line. Thread: any; calls are serialised by a
+// lock of the store.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +43,14 @@ struct RegistryNamedValue {
     bool operator==(const RegistryNamedValue&) const = default;
 };
 
+// Equal tokens mean that nothing was written to the store, by any process, between the two looks.
+struct RegistryChangeToken {
+    std::uint64_t epoch = 0;       // changes when the store reopens
+    std::uint64_t generation = 0;  // the shared change counter
+
+    bool operator==(const RegistryChangeToken&) const = default;
+};
+
 // Keys are named by paths relative to the root, their names separated by backslashes ("" or "\"
 // is the root; leading and trailing backslashes are ignored). Names are UTF-8.
 class RegistryStore {
@@ -61,6 +72,8 @@ public:
 
     // The value, or nothing when its key or the value is missing.
     std::optional<RegistryValue> QueryValue(std::string_view key, std::string_view name);
+    // The same into `out` (reusing its room); false, leaving it as it was, when the value is missing.
+    bool ReadValue(std::string_view key, std::string_view name, RegistryValue& out);
     // Writes the value (replacing its type and data, keeping its first spelling), creating missing keys.
     bool SetValue(std::string_view key, std::string_view name, std::uint32_t type,
                   std::span<const std::uint8_t> data);
@@ -84,6 +97,11 @@ public:
     // missing) with the root content of a hive file, a database of this same schema, in one
     // transaction. False, changing nothing, when the hive cannot be read.
     bool RestoreTree(std::string_view key, const std::string& hivePath);
+
+    // The store's present change token, or nothing while a write is in progress or changes of other
+    // processes cannot be seen in time (then nothing read may be kept). Callers may keep what they
+    // read between two equal tokens for as long as the token stays equal.
+    std::optional<RegistryChangeToken> ChangeToken();
 
     // The database file (":memory:" once the store had to fall back to memory).
     std::string DatabasePath() const;

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "core/ZebReadFile.h"
@@ -66,6 +68,49 @@ TEST(ZebReadFile, MalformedUtf16FallsThroughInsteadOfThrowing) {
     int preferred = 1252;
     ZebReadFile(BufferOf("\xE9"), preferred);
     EXPECT_EQ(preferred, 1252);
+}
+
+TEST(ZebReadFile, Utf16DecodesLikeTheStringTypeInBothByteOrders) {
+    // Random unit sequences, heavy on ASCII runs (the fast path) and on the units with rules of their
+    // own: pairs, lone surrogates, U+FFFE and U+FFFF, NUL.
+    const char16_t special[] = {0xD83D, 0xDE00, 0xDC00, 0xD800, 0xFFFE, 0xFFFF, 0x0000, 0x00E9, 0x07FF, 0x0800, 0x30A2};
+    std::mt19937 random(41);
+    int decoded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string units;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) {
+            const unsigned roll = random() % 16;
+            if (roll < 10) {
+                units.push_back(static_cast<char16_t>(0x20 + random() % 0x5F));
+            } else if (roll < 14) {
+                units += u"\U0001F600";
+            } else {
+                units.push_back(special[random() % std::size(special)]);
+            }
+        }
+        std::string little = "\xFF\xFE";
+        std::string big = "\xFE\xFF";
+        for (char16_t unit : units) {
+            little += static_cast<char>(unit & 0xFF);
+            little += static_cast<char>(unit >> 8);
+            big += static_cast<char>(unit >> 8);
+            big += static_cast<char>(unit & 0xFF);
+        }
+        std::string expected;
+        try {
+            expected = QZString(units.data(), static_cast<int>(units.size())).ToStdString();
+        } catch (const QZString::InvalidEncoding&) {
+            // Malformed UTF-16 falls through to the later steps; both byte orders must still decode.
+            EXPECT_FALSE(Decoded(little).empty());
+            EXPECT_FALSE(Decoded(big).empty());
+            continue;
+        }
+        ++decoded;
+        ASSERT_EQ(Decoded(little), expected) << round;
+        ASSERT_EQ(Decoded(big), expected) << round;
+    }
+    EXPECT_GT(decoded, 1000);
 }
 
 class ZebReadFileOnDisk : public testing::Test {

@@ -213,6 +213,25 @@ TEST(ZebRegistry, DeletingAKeyTreeTakesEveryWidget) {
     EXPECT_FALSE(ZebRegDeleteKeyTree(QZString("Widgets")));
 }
 
+TEST(ZebRegistry, ReadsSeeEveryOtherWriterAtOnce) {
+    // A second connection to the same database stands for another process.
+    RegistryStore other(RegistryStore::CurrentUserPath());
+    ZebRegWriteString(QZString("Widgets\\Clock\\city"), QZString("Bern"));
+    QZString text;
+    for (const char* expected : {"Bern", "Genf"}) {
+        ZebRegReadString(QZString("Widgets\\Clock\\city"), text, QZString());
+        EXPECT_STREQ(text.c_str(), expected);
+        ZebRegReadString(QZString("Widgets\\Clock\\city"), text, QZString());
+        EXPECT_STREQ(text.c_str(), expected) << "read again unchanged";
+        ASSERT_TRUE(other.SetValue(kEngine + "\\widgets\\clock", "CITY", kRegSz, Utf16Bytes(u"Genf")));
+    }
+    ASSERT_TRUE(other.DeleteTree(kEngine + "\\Widgets"));
+    ZebRegReadString(QZString("Widgets\\Clock\\city"), text, QZString("gone"));
+    EXPECT_STREQ(text.c_str(), "gone");
+    std::uint32_t type = 0;
+    EXPECT_FALSE(ZebRegValueExists(QZString("Widgets\\Clock\\city"), type));
+}
+
 TEST(ZebRegistry, LumivaneHotKeyLivesAtTheRoot) {
     std::uint32_t key = 0;
     std::uint32_t modifiers = 9;

@@ -83,6 +83,26 @@ private:
     FILE* m_output = nullptr;
 };
 
+// Runs the writer with the given arguments to its end; the wait status.
+int RunWriter(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = {REGISTRY_WRITER};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, REGISTRY_WRITER, nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
 std::int64_t StartSoon() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                (std::chrono::system_clock::now() + std::chrono::milliseconds(300)).time_since_epoch())
@@ -168,6 +188,42 @@ TEST(RegistryProcesses, AKilledWriterLeavesEveryCommittedValue) {
         EXPECT_EQ(missing, 0) << "killed after " << killAfter;
         EXPECT_TRUE(store.SetValue("after", "kill", kRegSz, {}));
     }
+}
+
+TEST(RegistryProcesses, WhatAProcessKeptGivesWayToAnotherProcesssWrite) {
+    const std::string database = qztest::MakeTempDir("cache") + "/registry.sqlite3";
+    RegistryStore store(database);
+    ASSERT_TRUE(store.SetValue("Widgets\\Clock", "color", kRegSz, Bytes("red")));
+    ASSERT_EQ(store.QueryValue("Widgets\\Clock", "color"), (RegistryValue{kRegSz, Bytes("red")}));
+    ASSERT_FALSE(store.KeyExists("Widgets\\Later"));
+    const std::optional<RegistryChangeToken> before = store.ChangeToken();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(store.ChangeToken(), before) << "reading changes nothing";
+
+    ASSERT_EQ(RunWriter({database, "set", "widgets\\clock", "COLOR", "blue"}), 0);
+    EXPECT_NE(store.ChangeToken(), before);
+    EXPECT_EQ(store.QueryValue("Widgets\\Clock", "color"), (RegistryValue{kRegSz, Bytes("blue")}));
+    ASSERT_EQ(RunWriter({database, "set", "Widgets\\Later", "x", "1"}), 0);
+    EXPECT_TRUE(store.KeyExists("Widgets\\Later"));
+    const auto values = store.Values("Widgets\\Clock");
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->size(), 1u);
+}
+
+TEST(RegistryProcesses, AWriterKilledMidWriteTurnsKeepingOffUntilTheNextWrite) {
+    const std::string database = qztest::MakeTempDir("midwrite") + "/registry.sqlite3";
+    RegistryStore store(database);
+    ASSERT_TRUE(store.SetValue("k", "v", kRegSz, Bytes("1")));
+    ASSERT_TRUE(store.QueryValue("k", "v"));
+
+    const int status = RunWriter({database, "die-in-write"});
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_FALSE(store.ChangeToken()) << "a write was left half done: nothing may be kept";
+    // Reads still work, straight from the database.
+    EXPECT_EQ(store.QueryValue("k", "v"), (RegistryValue{kRegSz, Bytes("1")}));
+    ASSERT_EQ(RunWriter({database, "set", "k", "v", "2"}), 0);
+    EXPECT_EQ(store.QueryValue("k", "v"), (RegistryValue{kRegSz, Bytes("2")}));
+    EXPECT_TRUE(store.ChangeToken()) << "the next writer mends the counter";
 }
 
 }  // namespace

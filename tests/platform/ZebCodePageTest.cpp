@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
 #include <random>
+#include <set>
 #include <string>
 
 #include "platform/codepage/CharsetCodePageTable.h"
@@ -71,6 +75,49 @@ TEST(ZebCodePage, EveryTableCodePageHasAConverter) {
         std::string out;
         EXPECT_TRUE(ZebCodePageToUtf8(row.codePage, "Abc", out)) << row.name << " -> " << row.codePage;
         EXPECT_FALSE(out.empty()) << row.name;
+    }
+}
+
+// What ICU's converter makes of the bytes, the slow way round (through UTF-16).
+std::string IcuReference(const char* converterName, const std::string& bytes) {
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(converterName, &error);
+    std::u16string units(bytes.size() * 2 + 4, u'\0');
+    const int32_t count = ucnv_toUChars(converter, reinterpret_cast<UChar*>(units.data()),
+                                        static_cast<int32_t>(units.size()), bytes.data(),
+                                        static_cast<int32_t>(bytes.size()), &error);
+    ucnv_close(converter);
+    std::string utf8(static_cast<std::size_t>(count) * 3 + 4, '\0');
+    int32_t length = 0;
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length, reinterpret_cast<const UChar*>(units.data()),
+                count, &error);
+    EXPECT_TRUE(U_SUCCESS(error)) << converterName;
+    utf8.resize(static_cast<std::size_t>(length));
+    return utf8;
+}
+
+TEST(ZebCodePage, EveryByteOfEveryCodePageDecodesAsTheConverterDecodesIt) {
+    // Every byte value, twice, in runs long and short (single-byte code pages go through a table
+    // of their own; the others straight through the converter).
+    std::string bytes;
+    for (int round = 0; round < 2; ++round) {
+        for (int b = 0; b < 256; ++b) {
+            bytes.push_back(static_cast<char>(b));
+            if (b % 7 == 0) {
+                bytes += "plain ascii run";
+            }
+        }
+    }
+    std::set<int> codePages = {0, 1, kZebCodePageMac, kZebCodePageThreadAnsi, 10000, 20127, 28591, 28598, 54936};
+    for (const CharsetCodePage& row : CharsetCodePageTable) {
+        codePages.insert(row.codePage);
+    }
+    for (int codePage : codePages) {
+        const char* name = ZebCodePageIcuName(codePage);
+        ASSERT_NE(name, nullptr) << codePage;
+        std::string out;
+        ASSERT_TRUE(ZebCodePageToUtf8(codePage, bytes, out)) << codePage;
+        EXPECT_EQ(out, IcuReference(name, bytes)) << "code page " << codePage << " (" << name << ")";
     }
 }
 

@@ -1,0 +1,111 @@
+#include "platform/registry/RegistryGeneration.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kFileSize = 4096;
+
+static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free,
+              "the shared counter needs lock-free 64-bit atomics to work across processes");
+
+}  // namespace
+
+std::unique_ptr<RegistryGeneration> RegistryGeneration::OpenShared(const std::string& databasePath,
+                                                                   int lockTimeoutMs, std::string& error) {
+    const std::string path = databasePath + "-gen";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<RegistryGeneration> generation(new RegistryGeneration());
+    generation->m_fd = fd;
+    generation->m_lockTimeoutMs = lockTimeoutMs;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || (st.st_size < static_cast<off_t>(kFileSize) && ::ftruncate(fd, kFileSize) != 0)) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    void* mapping = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapping == MAP_FAILED) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    generation->m_mapping = mapping;
+    generation->m_counter = static_cast<std::uint64_t*>(mapping);
+    return generation;
+}
+
+std::unique_ptr<RegistryGeneration> RegistryGeneration::OpenLocal() {
+    std::unique_ptr<RegistryGeneration> generation(new RegistryGeneration());
+    generation->m_counter = &generation->m_localCounter;
+    return generation;
+}
+
+RegistryGeneration::~RegistryGeneration() {
+    if (m_mapping != nullptr) {
+        ::munmap(m_mapping, kFileSize);
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+std::uint64_t RegistryGeneration::Load() const noexcept {
+    return std::atomic_ref<std::uint64_t>(*m_counter).load(std::memory_order_seq_cst);
+}
+
+bool RegistryGeneration::Lock() noexcept {
+    if (m_fd < 0) {
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_lockTimeoutMs);
+    auto pause = std::chrono::microseconds(50);
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+    return true;
+}
+
+void RegistryGeneration::Unlock() noexcept {
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+    }
+}
+
+RegistryGeneration::WriteSection::WriteSection(RegistryGeneration& generation) noexcept : m_generation(generation) {
+    m_locked = generation.Lock();
+    if (!m_locked) {
+        return;
+    }
+    std::atomic_ref<std::uint64_t> counter(*generation.m_counter);
+    std::uint64_t value = counter.load();
+    if (!IsStable(value)) {
+        ++value;  // a writer died between its two steps: whatever it did is committed or gone
+    }
+    m_before = value;
+    counter.store(value + 1);
+}
+
+RegistryGeneration::WriteSection::~WriteSection() {
+    if (m_locked) {
+        std::atomic_ref<std::uint64_t>(*m_generation.m_counter).store(m_before + 2);
+        m_generation.Unlock();
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// A change counter shared by every process that uses one registry database, so that each process
+// may keep what it read until another one writes. It lives in a small memory-mapped file beside the
+// database (mode 0600). A writer holds an exclusive lock on that file for its whole transaction and
+// raises the counter to an odd value before it and to the next even value after it. A reader that
+// loads the same even value before and after reading the database knows that no write overlapped
+// its read, and may serve that result from memory for as long as the counter keeps that value. A
+// writer killed mid-transaction releases the lock but leaves the counter odd, which turns caching
+// off until the next writer mends it. A store in memory uses a counter of its own process.
+// Thread: callers serialise writers of one process (the store's lock); loads may come from any thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class RegistryGeneration {
+public:
+    // The counter of the database at databasePath; null (with a reason) when its file cannot be
+    // created or mapped. The lock waits at most lockTimeoutMs for another process's writer.
+    static std::unique_ptr<RegistryGeneration> OpenShared(const std::string& databasePath, int lockTimeoutMs,
+                                                          std::string& error);
+    // A counter private to this process.
+    static std::unique_ptr<RegistryGeneration> OpenLocal();
+
+    ~RegistryGeneration();
+    RegistryGeneration(const RegistryGeneration&) = delete;
+    RegistryGeneration& operator=(const RegistryGeneration&) = delete;
+
+    std::uint64_t Load() const noexcept;
+    static bool IsStable(std::uint64_t value) noexcept { return value % 2 == 0; }
+
+    // The span of one write: the lock is held and the counter odd while it lives.
+    class WriteSection {
+    public:
+        explicit WriteSection(RegistryGeneration& generation) noexcept;
+        ~WriteSection();
+        WriteSection(const WriteSection&) = delete;
+        WriteSection& operator=(const WriteSection&) = delete;
+
+        // False when the lock could not be had in time: the write must not go ahead.
+        bool Locked() const noexcept { return m_locked; }
+        // The stable value before this write; the value after it is Before() + 2.
+        std::uint64_t Before() const noexcept { return m_before; }
+
+    private:
+        RegistryGeneration& m_generation;
+        bool m_locked = false;
+        std::uint64_t m_before = 0;
+    };
+
+private:
+    RegistryGeneration() = default;
+    bool Lock() noexcept;
+    void Unlock() noexcept;
+
+    int m_fd = -1;
+    void* m_mapping = nullptr;
+    std::uint64_t* m_counter = nullptr;
+    std::uint64_t m_localCounter = 0;
+    int m_lockTimeoutMs = 0;
+};
