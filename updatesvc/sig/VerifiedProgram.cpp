@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "updatesvc/sig/DiskFile.h"
 #include "updatesvc/sig/SignatureCheck.h"
@@ -32,8 +34,10 @@ constexpr unsigned kMfdExec = MFD_EXEC;
 #endif
 
 constexpr std::size_t kCopyChunk = 1024 * 1024;
-// From this size on the digest is computed on a helper thread while the chunk is copied.
+// From this size on the digest is computed on a helper thread while the copy goes on, with this
+// many chunk buffers between the two.
 constexpr std::uint64_t kBackgroundDigestBytes = 4 * 1024 * 1024;
+constexpr std::size_t kCopyBuffers = 4;
 
 UniqueFd CreateMemoryFile() {
     const unsigned flags = MFD_CLOEXEC | MFD_ALLOW_SEALING;
@@ -63,10 +67,10 @@ bool EndsWithBinaryMagic(int fd, std::uint64_t size) {
            std::memcmp(magic, kBinaryMagic, sizeof magic) == 0;
 }
 
-// MD5 of the chunks handed to it, in order. With a helper thread, a chunk is digested while the
-// connection worker copies the same chunk into the sealed file; the worker hands over a chunk
-// (Submit) and does not touch the buffer again until Wait has returned. Without one (small files,
-// or no thread to be had) Submit digests at once.
+// MD5 of the chunks handed to it, in order. With a helper thread, chunks are digested while the
+// connection worker goes on copying the following ones into the sealed file; the worker hands a
+// chunk over (Submit) and reuses its buffer only once WaitFor says it has been digested. Without
+// a helper (small files, or no thread to be had) Submit digests at once.
 class ChunkDigest {
 public:
     explicit ChunkDigest(bool background) {
@@ -80,7 +84,7 @@ public:
     ChunkDigest& operator=(const ChunkDigest&) = delete;
     ~ChunkDigest() {
         if (!m_thread.joinable()) return;
-        Wait();
+        WaitFor(m_submitted);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quit = true;
@@ -89,59 +93,68 @@ public:
         m_thread.join();
     }
 
+    bool InBackground() const { return m_thread.joinable(); }
+
+    // Chunk number m_submitted; `size` may be 0 (a chunk with nothing to digest).
     void Submit(const std::uint8_t* data, std::size_t size) {
         m_bytes += size;
         if (!m_thread.joinable()) {
             m_md5.Update(data, size);
+            ++m_submitted;
             return;
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_data = data;
-            m_size = size;
-            m_pending = true;
+            m_queue.push_back({data, size});
+            ++m_submitted;
         }
         m_changed.notify_all();
     }
 
-    void Wait() {
+    // Returns once the first `count` chunks are digested.
+    void WaitFor(std::uint64_t count) {
         if (!m_thread.joinable()) return;
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_pending; });
+        m_changed.wait(lock, [this, count] { return m_digested >= count; });
     }
 
     std::uint64_t Bytes() const { return m_bytes; }
 
     Digest Finish() {
-        Wait();
+        WaitFor(m_submitted);
         Digest digest{};
         m_md5.Final(digest.data());
         return digest;
     }
 
 private:
+    struct Chunk {
+        const std::uint8_t* data;
+        std::size_t size;
+    };
+
     void Run() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_pending || m_quit; });
-            if (m_quit) return;
-            const std::uint8_t* data = m_data;
-            const std::size_t size = m_size;
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_quit; });
+            if (m_queue.empty()) return;
+            const Chunk chunk = m_queue.front();
+            m_queue.pop_front();
             lock.unlock();
-            m_md5.Update(data, size);
+            m_md5.Update(chunk.data, chunk.size);
             lock.lock();
-            m_pending = false;
+            ++m_digested;
             m_changed.notify_all();
         }
     }
 
     CryptoPP::Weak::MD5 m_md5;
     std::uint64_t m_bytes = 0;
+    std::uint64_t m_submitted = 0;  // written by the worker only
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    const std::uint8_t* m_data = nullptr;
-    std::size_t m_size = 0;
-    bool m_pending = false;
+    std::deque<Chunk> m_queue;
+    std::uint64_t m_digested = 0;
     bool m_quit = false;
     std::thread m_thread;
 };
@@ -183,46 +196,38 @@ std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path,
     const bool guessBinary = EndsWithBinaryMagic(source.Descriptor(), expected);
     const std::uint64_t guessedLength = guessBinary ? expected - kBinaryTrailerBytes : 0;
 
-    // Two buffers: while the helper digests one chunk, the worker copies it and reads the next.
+    // With a helper, a few buffers let the copy run ahead of the digest by as many chunks.
     const std::size_t chunkSize = static_cast<std::size_t>(
         std::min<std::uint64_t>(kCopyChunk, std::max<std::uint64_t>(expected + 1, 4096)));
-    const bool background = guessBinary && guessedLength >= kBackgroundDigestBytes;
-    std::unique_ptr<std::uint8_t[]> buffers[2] = {
-        std::make_unique_for_overwrite<std::uint8_t[]>(chunkSize),
-        background ? std::make_unique_for_overwrite<std::uint8_t[]>(chunkSize) : nullptr};
-    ChunkDigest digest(background);
+    std::vector<std::unique_ptr<std::uint8_t[]>> buffers;
+    ChunkDigest digest(guessBinary && guessedLength >= kBackgroundDigestBytes);
+    const std::size_t bufferCount = digest.InBackground() ? kCopyBuffers : 1;
+    for (std::size_t i = 0; i < bufferCount; ++i)
+        buffers.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(chunkSize));
 
     // The size measured at open is only a hint: the file may still grow, so the copy stops at
     // the cap whatever the file does.
     std::uint64_t copied = 0;
     std::uint8_t head[2] = {0, 0};
-    std::size_t current = 0;
     std::size_t done = 0;
     if (!source.Read(buffers[0].get(), chunkSize, done)) return refuse(Refusal::CopyFailed, errno);
     if (done >= 2) {
         head[0] = buffers[0][0];
         head[1] = buffers[0][1];
     }
-    while (done > 0) {
+    for (std::uint64_t index = 0; done > 0; ++index) {
         if (copied + done > maxBytes) return refuse(Refusal::TooLarge, EFBIG);
-        std::uint8_t* chunk = buffers[current].get();
-        if (copied < guessedLength)
-            digest.Submit(chunk, static_cast<std::size_t>(std::min<std::uint64_t>(done, guessedLength - copied)));
-        const bool last = done < chunkSize;
-        bool ok = WriteAll(copy.Get(), chunk, done);
-        int error = errno;
+        const std::uint8_t* chunk = buffers[index % bufferCount].get();
+        const std::uint64_t toDigest =
+            copied < guessedLength ? std::min<std::uint64_t>(done, guessedLength - copied) : 0;
+        digest.Submit(chunk, static_cast<std::size_t>(toDigest));
+        if (!WriteAll(copy.Get(), chunk, done)) return refuse(Refusal::CopyFailed, errno);
         copied += done;
-        std::size_t next = 0;
-        const std::size_t other = background ? 1 - current : current;
-        if (ok && !last) {
-            if (other == current) digest.Wait();  // one buffer: it must be free before reading
-            ok = source.Read(buffers[other].get(), chunkSize, next);
-            error = errno;
-        }
-        digest.Wait();
-        if (!ok) return refuse(Refusal::CopyFailed, error);
-        current = other;
-        done = next;
+        if (done < chunkSize) break;  // the end of the file
+        // The next buffer last held chunk index + 1 - bufferCount, which must be digested.
+        if (index + 1 >= bufferCount) digest.WaitFor(index + 2 - bufferCount);
+        if (!source.Read(buffers[(index + 1) % bufferCount].get(), chunkSize, done))
+            return refuse(Refusal::CopyFailed, errno);
     }
     source.Close();
 
