@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "core/ZebActionRunner.h"
 #include "platform/ZebClockManual.h"
 #include "render/QZContainerView.h"
 #include "render/QZWindow.h"
@@ -486,6 +487,34 @@ TEST(QZWindowTimers, ATimerCallbackRunsUntilKilledAndAnIdReplacesItsTimer) {
   idle.start();
   while (idle.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(counts.second, secondCount);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QZWindowRuntime, APressRunsTheElementsActionThroughTheWidgetRuntime) {
+  struct Runner final : ZebActionRunner {
+    std::vector<std::string> labels;
+    bool RunAction(const ZebAction&, ZebObject*, const char* label, bool) override {
+      labels.emplace_back(label);
+      return true;
+    }
+  } runner;
+  ZebSetActionRunner(&runner);
+  QZWindow window;
+  ASSERT_TRUE(window.Create());
+  auto element = MakeElement("img", {"onMouseDown"});
+  auto view = Make<BoxView>(element.get(), QColor(Qt::red), QSize(20, 20));
+  view->SetPosition(QPoint(0, 0));
+  window.AddView(view.get());
+  window.Render();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(window.GetSurface(), &press);
+  ZebSetActionRunner(nullptr);
+  EXPECT_EQ(runner.labels, (std::vector<std::string>{"img/onMouseDown"}));
+  window.RemoveView(view.get());
 }
 
 }  // namespace
