@@ -151,6 +151,19 @@ protected:
         ASSERT_TRUE(m_service->Start()) << m_service->Log();
     }
 
+    // Waits until the service's log holds `text` at least `count` times.
+    bool WaitForLog(const std::string& text, int count) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string log = m_service->Log();
+            int seen = 0;
+            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++seen;
+            if (seen >= count) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
     std::optional<std::string> Ask(const std::string& request, std::optional<uid_t> as = std::nullopt) {
         return test::AskService(m_socket, request, as);
     }
@@ -297,12 +310,14 @@ TEST_F(ServiceProcessTest, OnlyRootMayStartAProgramInAnotherUsersSession) {
 // The file is replaced between the check and the start; what runs is still what was checked.
 TEST_F(ServiceProcessTest, RunsTheVerifiedBytesWhenTheFileIsSwappedAfterTheRequest) {
     ASSERT_NO_FATAL_FAILURE(StartService({"QUILLOMATICS_UPDSVC_START_DELAY_MS=1500"}));
+    int verified = 0;
     for (const std::string how : {"renamed over", "rewritten in place"}) {
         const std::string path = Signed("swap");
         const std::string marker = Out("marker-" + std::to_string(how.size()));
         ServiceClient client(m_socket);
         ASSERT_TRUE(client.Send(Request(path, "swap marker " + marker + " verified 11")));
-        std::this_thread::sleep_for(500ms);  // checked by now; the start waits for the delay
+        // Swapped once the service has checked it, while the start waits for the delay.
+        ASSERT_TRUE(WaitForLog("signature verified", ++verified)) << m_service->Log();
         const std::string replacement = "#!/bin/sh\necho swapped > " + marker + "\nexit 12\n";
         if (how == "renamed over") {
             test::WriteFile(path + ".new", replacement, 0755);
@@ -334,6 +349,9 @@ TEST_F(ServiceProcessTest, ServesSixtyFourClientsAtOnce) {
 
 TEST_F(ServiceProcessTest, StopAnswersRequestsInFlightAndLeavesProgramsRunning) {
     const std::string prog = Signed("prog");
+    // Checking this one takes a while, so the stop comes while its worker is still busy.
+    const std::string large = m_base + "/progs/large";
+    test::WriteFile(large, TestSigner::TestKey().SignBinary(test::PseudoRandomBytes(96 << 20, 5)));
     ASSERT_NO_FATAL_FAILURE(StartService());
     std::vector<std::unique_ptr<ServiceClient>> busy;
     for (int i = 0; i < 4; ++i) {
@@ -348,6 +366,9 @@ TEST_F(ServiceProcessTest, StopAnswersRequestsInFlightAndLeavesProgramsRunning) 
         pids.push_back(static_cast<pid_t>(std::stoi(test::ReadFile(Out("pid" + std::to_string(i))))));
         m_leftovers.push_back(pids.back());
     }
+    busy.push_back(std::make_unique<ServiceClient>(m_socket));
+    ASSERT_TRUE(busy.back()->Send(Request(large, "large")));
+    ASSERT_TRUE(WaitForLog("program \"" + large + "\"", 1));
 
     EXPECT_EQ(m_service->Stop(), 0) << m_service->Log();
     for (auto& client : busy) {

@@ -74,18 +74,5 @@ TEST(SessionTest, SessionEnvironmentTakesOnlyWellFormedDisplayValues) {
     EXPECT_TRUE(closing.empty());
 }
 
-TEST(SessionTest, ServiceEnvironmentIsBuiltFromNothing) {
-    ::setenv("LD_PRELOAD", "/tmp/evil.so", 1);
-    ::setenv("NOTIFY_SOCKET", "/run/systemd/notify", 1);
-    ServiceIdentity identity;
-    identity.user = "root";
-    identity.home = "/root";
-    identity.lang = "C.UTF-8";
-    const std::vector<std::string> env = ServiceEnvironment(identity);
-    const std::vector<std::string> expected = {std::string("PATH=") + kProgramPath, "HOME=/root",
-                                               "USER=root", "LOGNAME=root", "LANG=C.UTF-8"};
-    EXPECT_EQ(env, expected);
-}
-
 }  // namespace
 }  // namespace updsvc

@@ -84,6 +84,9 @@ std::uint32_t HandleLaunchRequest(const LaunchContext& context, std::span<const 
         return kStatusFailed;
     }
 
+    LogLine("request %llu: signature verified (%llu bytes)", tag,
+            static_cast<unsigned long long>(program->Size()));
+
     detail = kDetailStopping;
     std::vector<std::string> arguments =
         SplitCommandLine(BuildCommandLine(parsed->commandLine, context.identity.fullRights));
