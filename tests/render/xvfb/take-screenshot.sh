@@ -7,4 +7,6 @@ root="$(cd "$(dirname "$0")/../../.." && pwd)"
 build="${1:-$root/build}"
 out="${2:-$PWD/widget-window.png}"
 cmake --build "$build" --target render_xvfb_shot
-"$build/tests/render/xvfb/render_xvfb_shot" "$out"
+runtime="$(mktemp -d)"
+trap 'rm -rf "$runtime"' EXIT
+XDG_RUNTIME_DIR="$runtime" "$build/tests/render/xvfb/render_xvfb_shot" "$out"
