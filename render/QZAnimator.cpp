@@ -8,7 +8,9 @@ QZAnimator::~QZAnimator() {
   QZAnimationList held;
   held.swap(animations_);
   for (QZAnimation* animation : held) {
-    animation->OnFinish();
+    // One stopped from outside (a script's kill) is dropped without finishing, exactly as the next
+    // tick would have dropped it: its done function must not run.
+    if (animation->IsActive()) animation->OnFinish();
     animation->SetActive(false);
     // The scheduler drops what it owned, so hooks that pair with OnStart (a script animation
     // unrooting its object) run here too; otherwise such an animation could never be freed.

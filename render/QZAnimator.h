@@ -18,8 +18,9 @@ class QZAnimator {
   QZAnimator() = default;
   QZAnimator(const QZAnimator&) = delete;
   QZAnimator& operator=(const QZAnimator&) = delete;
-  // Stops the timer; every animation still held gets OnFinish (not its done callback), becomes
-  // inactive, gets OnRemove, loses its owner and is released.
+  // Stops the timer; every animation still held gets OnFinish (not its done callback) unless it
+  // was stopped from outside already, becomes inactive, gets OnRemove, loses its owner and is
+  // released.
   ~QZAnimator();
 
   // Stores the callback; a running scheduler calls it at once so the new owner's timer starts.

@@ -151,6 +151,23 @@ TEST_F(QZAnimatorTest, DestroyingTheSchedulerFinishesAndReleasesWhatItHolds) {
   EXPECT_FALSE(kept->IsActive());
 }
 
+TEST_F(QZAnimatorTest, DestroyingTheSchedulerRightAfterAStopDoesNotFinishTheStoppedAnimation) {
+  // A stopped (killed) animation never finishes, also when its scheduler goes before the next tick.
+  auto stopped = QZAnimationRef<ScriptedAnimation>::Make("stopped", journal, 100);
+  {
+    QZAnimator dying;
+    ASSERT_TRUE(dying.Add(stopped.get()));
+    auto running = QZAnimationRef<ScriptedAnimation>::Make("running", journal, 100);
+    ASSERT_TRUE(dying.Add(running.get()));
+    running.Reset();
+    journal.clear();
+    stopped->SetActive(false);
+  }
+  EXPECT_EQ(journal, (Journal{"stopped.remove", "running.finish", "running.remove", "running.deleted"}));
+  EXPECT_EQ(stopped->GetRefCount(), 1);
+  EXPECT_EQ(stopped->GetOwner(), nullptr);
+}
+
 TEST_F(QZAnimatorTest, NewTimerCallbackOfARunningSchedulerStartsAtOnce) {
   AddScripted("a", 100, 25);
   TickAfter(0);
