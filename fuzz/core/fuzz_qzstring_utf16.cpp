@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::vector<char16_t> units(size / 2);
-    std::memcpy(units.data(), data, units.size() * 2);
+    if (!units.empty()) {
+        std::memcpy(units.data(), data, units.size() * 2);
+    }
     QZString s("previous");
     try {
         s.Assign(units.data(), static_cast<int>(units.size()));
