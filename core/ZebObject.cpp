@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/ZebObjContextMenuItem.h"
+
 namespace {
 
 struct NamedCode {
@@ -47,7 +49,18 @@ QZString NameOf(const NamedCode (&table)[N], int code) {
 
 }  // namespace
 
-ZebObject::~ZebObject() = default;
+ZebObject::~ZebObject() {
+    for (ZebObjContextMenuItem* item : m_menuItems) item->RemoveLister(this);
+}
+
+void ZebObject::SetContextMenuItems(std::vector<ZebObjContextMenuItem*> items) {
+    std::erase(items, nullptr);
+    for (ZebObjContextMenuItem* item : m_menuItems) item->RemoveLister(this);
+    m_menuItems = std::move(items);
+    for (ZebObjContextMenuItem* item : m_menuItems) item->AddLister(this);
+}
+
+void ZebObject::ForgetContextMenuItem(const ZebObjContextMenuItem* item) { std::erase(m_menuItems, item); }
 
 QZString ZebObject::GetTooltip() const { return m_tooltip; }
 void ZebObject::SetTooltip(const QZString& tooltip) { m_tooltip = tooltip; }

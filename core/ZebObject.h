@@ -112,14 +112,19 @@ public:
     bool IsChanged() const noexcept { return m_changed; }
     void SetChanged(bool changed = true) noexcept { m_changed = changed; }
 
-    // The items this element adds to its window's context menu, in order; not owned.
+    // The items this element adds to its window's context menu, in order; not owned. An item that
+    // is destroyed leaves every list it is in, so the list never holds a dangling item.
     const std::vector<ZebObjContextMenuItem*>& GetContextMenuItems() const noexcept { return m_menuItems; }
-    void SetContextMenuItems(std::vector<ZebObjContextMenuItem*> items) { m_menuItems = std::move(items); }
+    void SetContextMenuItems(std::vector<ZebObjContextMenuItem*> items);
 
 protected:
     void SetView(QZView* view) noexcept { m_view = view; }
 
 private:
+    friend class ZebObjContextMenuItem;
+    // Takes every occurrence of the item out of the list (the item is being destroyed).
+    void ForgetContextMenuItem(const ZebObjContextMenuItem* item);
+
     int m_kind = kKindNone;
     QZString m_name;
     QZString m_tooltip;

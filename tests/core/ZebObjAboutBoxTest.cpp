@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/QZTextSettings.h"
@@ -62,6 +63,34 @@ TEST(ZebObjAboutBoxTest, MenuItemStartsEnabledAndUncheckedAndIsReferredToByItsEl
     owner.SetContextMenuItems({&item});
     ASSERT_EQ(owner.GetContextMenuItems().size(), 1u);
     EXPECT_EQ(owner.GetContextMenuItems()[0]->GetAction("onSelect").script.ToStdString(), "refresh();");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZebObjContextMenuItemTest, ListsForgetAnItemThatGoesAndAnItemOutlivesTheElementsListingIt) {
+    auto item = std::make_unique<ZebObjContextMenuItem>();
+    auto other = std::make_unique<ZebObjContextMenuItem>();
+    auto first = std::make_unique<ZebObject>();
+    ZebObject second;
+    first->SetContextMenuItems({item.get(), other.get(), item.get()});
+    second.SetContextMenuItems({item.get()});
+
+    item.reset();  // its script object was finalised while two elements still list it
+    EXPECT_EQ(first->GetContextMenuItems(), std::vector<ZebObjContextMenuItem*>{other.get()});
+    EXPECT_TRUE(second.GetContextMenuItems().empty());
+
+    // A replaced list no longer ties its items to the element.
+    auto replaced = std::make_unique<ZebObjContextMenuItem>();
+    second.SetContextMenuItems({replaced.get()});
+    second.SetContextMenuItems({other.get()});
+    replaced.reset();
+    EXPECT_EQ(second.GetContextMenuItems(), std::vector<ZebObjContextMenuItem*>{other.get()});
+
+    first.reset();  // the item must not reach back into an element that is gone
+    other.reset();
+    EXPECT_TRUE(second.GetContextMenuItems().empty());
 }
 
 }  // namespace
