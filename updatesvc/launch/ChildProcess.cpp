@@ -24,6 +24,18 @@ constexpr int kProgramFd = 3;
 constexpr int kChannelFd = 4;
 constexpr int kFirstFreeFd = 5;
 
+// The C library refuses to touch the signals it reserves for its threads (32 and 33), yet an ignored
+// disposition of theirs survives exec like any other: reset them with the kernel's own call.
+void ResetReservedSignal(int sig) {
+    struct {
+        void* handler;
+        unsigned long flags;
+        void* restorer;
+        unsigned long mask;
+    } kernelDefault{};  // SIG_DFL, no flags, empty mask
+    (void)::syscall(SYS_rt_sigaction, sig, &kernelDefault, nullptr, sizeof kernelDefault.mask);
+}
+
 // The child between fork and exec: async-signal-safe calls only (the service has other threads,
 // whose locks may be held at the fork).
 [[noreturn]] void RunChild(int programFd, int channelFd, bool keepProgramOpen, char* const* argv,
@@ -56,7 +68,8 @@ constexpr int kFirstFreeFd = 5;
     defaults.sa_handler = SIG_DFL;
     sigemptyset(&defaults.sa_mask);
     for (int sig = 1; sig < NSIG; ++sig)
-        if (sig != SIGKILL && sig != SIGSTOP) (void)::sigaction(sig, &defaults, nullptr);
+        if (sig != SIGKILL && sig != SIGSTOP && ::sigaction(sig, &defaults, nullptr) != 0)
+            ResetReservedSignal(sig);
     sigset_t none;
     sigemptyset(&none);
     (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
