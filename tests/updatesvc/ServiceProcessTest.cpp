@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -225,10 +226,30 @@ TEST_F(ServiceProcessTest, AnswersEachRequestWithItsReply) {
     }
 }
 
+// Ignores a signal through the kernel's own call, as a launcher may do even for the signals the C
+// library reserves, so that the service inherits the ignored disposition across exec.
+constexpr int kFirstReservedSignal = 32;  // the C library keeps 32 and 33 for its threads
+
+void KernelIgnoreSignal(int sig, bool ignore) {
+    struct {
+        void* handler;
+        unsigned long flags;
+        void* restorer;
+        unsigned long mask;
+    } action{};
+    action.handler = ignore ? reinterpret_cast<void*>(SIG_IGN) : nullptr;
+    ASSERT_EQ(::syscall(SYS_rt_sigaction, sig, &action, nullptr, sizeof action.mask), 0);
+}
+
 TEST_F(ServiceProcessTest, StartsTheProgramCleanlyWithItsArgumentList) {
     const std::string prog = Signed("prog");
     const std::string out = Out("report");
+    // The service inherits ignored signals, a reserved one among them; its programs must not.
+    KernelIgnoreSignal(SIGUSR2, true);
+    KernelIgnoreSignal(kFirstReservedSignal, true);
     ASSERT_NO_FATAL_FAILURE(StartService());
+    KernelIgnoreSignal(SIGUSR2, false);
+    KernelIgnoreSignal(kFirstReservedSignal, false);
 
     // As root the line is cut to 1023 bytes and gets no switch.
     const std::string head = "\"my prog\" report " + out + " \"two words\" a\\\"b $(id) ";
