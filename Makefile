@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 BUILD ?= build
 
-.PHONY: deps configure build test asan fuzz run clean
+.PHONY: deps configure build test asan fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
