@@ -719,6 +719,9 @@ void QZXMLParser::ParsePI(QZXMLNode* parent) {
     QZXMLNodeRef node =
         QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kProcessingInstruction, MakeString(m_name)));
     node->SetLine(line);
+    // Gathered first and added at once, as for a start tag: one by one, a long list of names
+    // arriving in falling order would shift the whole array for each.
+    m_attributes.clear();
     Token token;
     while ((token = NextToken(false)) == Token::kName) {
         const bool strictSwitch = engineInstruction && m_name == "xml-strict";
@@ -737,11 +740,13 @@ void QZXMLParser::ParsePI(QZXMLNode* parent) {
         if (declaration) {
             m_document.SetDeclarationAttribute(name, value);
         }
-        node->SetAttribute(std::move(name), std::move(value));
+        const bool plain = QZXMLAttributes::IsPlainName(name);
+        m_attributes.push_back(QZXMLAttributes::Entry{std::move(name), std::move(value), plain});
     }
     if (token != Token::kPIClose) {
         Fail(QZXMLError::kSyntaxError, m_tokenLine);
     }
+    node->GetAttributes().InsertAll(m_attributes);
     parent->AppendChild(node.Get());
 }
 

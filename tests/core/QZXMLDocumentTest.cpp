@@ -441,3 +441,29 @@ TEST(QZXMLDocumentTest, ManyAttributesInAnyOrderKeepTheirFirstValues) {
         EXPECT_TRUE(it->name < (it + 1)->name) << it->name.ToStdString();
     }
 }
+
+// A processing instruction holds its pseudo-attributes as an element does, and a long list of
+// them (here written backwards, each landing in front of the others) takes no quadratic time.
+TEST(QZXMLDocumentTest, ProcessingInstructionWithManyPseudoAttributes) {
+    constexpr int kCount = 150000;
+    std::string input = "<?xml";
+    for (int i = kCount; i > 0; --i) {
+        input += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    }
+    input += " a7='late'?>";
+    QZXMLDocument document;
+    ASSERT_EQ(document.Parse(QZString(input)).code, 0);
+    const QZXMLNode* pi = document.GetRoot()->GetChildren()[0];
+    EXPECT_EQ(pi->GetAttributes().size(), static_cast<size_t>(kCount));
+    QZString value;
+    for (int i : {1, 7, kCount / 2, kCount}) {
+        ASSERT_TRUE(pi->GetAttribute(QZString(("a" + std::to_string(i)).c_str()), value)) << i;
+        EXPECT_EQ(value.ToStdString(), std::to_string(i));
+        EXPECT_EQ(document.GetDeclarationAttributes().at(QZString(("a" + std::to_string(i)).c_str())).ToStdString(),
+                  std::to_string(i));
+    }
+    const QZXMLAttributes& attributes = pi->GetAttributes();
+    for (auto it = attributes.begin(); it + 1 != attributes.end(); ++it) {
+        ASSERT_TRUE(it->name < (it + 1)->name) << it->name.ToStdString();
+    }
+}
