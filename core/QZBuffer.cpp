@@ -287,6 +287,10 @@ bool QZBuffer::ReadFile(const char16_t* path) {
 
 bool QZBuffer::ReadFile(const QZString& path) {
     Clear();
+    // The system would stop the name at a zero character and open a file other than the one named.
+    if (path.ToStringView().find('\0') != std::string_view::npos) {
+        return false;
+    }
     return ReadFileAt(path.c_str());
 }
 

@@ -79,7 +79,8 @@ public:
 
     // Reads a whole regular file (at most kMaxFileSize bytes). Unless the data starts with a UTF-16
     // byte-order mark, CR LF pairs become LF and the data ends at the first Ctrl+Z (0x1A).
-    // The buffer is emptied first; false when the file cannot be read.
+    // The buffer is emptied first; false when the file cannot be read or the path holds a zero
+    // character.
     bool ReadFile(const char16_t* path);
     bool ReadFile(const QZString& path);
 

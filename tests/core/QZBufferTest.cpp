@@ -241,6 +241,14 @@ TEST(QZBufferTest, ReadFileRefusesWhatIsNotARegularFile) {
     QZBuffer b = Make("old");
     EXPECT_FALSE(b.ReadFile(static_cast<const char16_t*>(nullptr)));
     EXPECT_EQ(b.GetLength(), 0);
+
+    // A path with a zero character in it names no file, even when the part before it does.
+    const std::string existing = WriteFile(dir, "script", "secret");
+    const std::string embedded = existing + std::string(1, '\0') + ".js";
+    QZBuffer nul = Make("old");
+    EXPECT_FALSE(nul.ReadFile(QZString(embedded.data(), static_cast<int>(embedded.size()))));
+    EXPECT_EQ(nul.GetLength(), 0);
+    EXPECT_TRUE(nul.ReadFile(QZString(existing.c_str())));
 }
 
 }  // namespace
