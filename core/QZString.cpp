@@ -170,7 +170,7 @@ void QZString::SetValidated(const char* bytes, int byteLength, int count) {
         m_utf8.Assign(bytes, byteLength);
         m_utf8.AppendByte(0);
     } else {
-        if (m_utf8.GetCapacity() < byteLength + 1 || m_utf8.GetCapacity() > 2 * (byteLength + 1) + 1024) {
+        if (m_utf8.GetCapacity() < byteLength + 1 || m_utf8.GetCapacity() > 2LL * (byteLength + 1) + 1024) {
             // Assigned text gets a block of its size; only appending reserves room to grow.
             m_utf8.Clear();
             m_utf8.Reserve(byteLength + 1);
