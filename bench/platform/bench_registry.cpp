@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ZebRegistry.h"
+#include "platform/registry/RegistryStore.h"
 
 namespace {
 
@@ -88,6 +89,30 @@ void BM_RegistryRead50(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RegistryRead50);
+
+// The same reads when another process has just written (any value): what this process kept is
+// dropped and the widget's key is read from the database again.
+void BM_RegistryRead50AfterAnotherWrite(benchmark::State& state) {
+    FillBoth();
+    RegistryStore other(RegistryStore::CurrentUserPath());
+    std::vector<QZString> paths;
+    for (const Preference& preference : Preferences()) {
+        paths.push_back(RegistryPath(preference));
+    }
+    const QZString fallback("\x1B;");
+    const std::uint8_t byte = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        other.SetValue("Software\\Tessivar\\Quillomatics", "elsewhere", kRegBinary, std::span(&byte, 1));
+        state.ResumeTiming();
+        for (const QZString& path : paths) {
+            QZString text;
+            ZebRegReadString(path, text, fallback);
+            benchmark::DoNotOptimize(text);
+        }
+    }
+}
+BENCHMARK(BM_RegistryRead50AfterAnotherWrite);
 
 void BM_QSettingsRead50(benchmark::State& state) {
     FillBoth();
