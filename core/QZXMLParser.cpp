@@ -616,69 +616,28 @@ void QZXMLParser::ParseText(QZXMLNode* parent) {
     }
 }
 
-void QZXMLParser::ParseCDATA(QZXMLNode* parent) {
-    const int line = m_tokenLine;
+// CDATA sections and comments read alike: bytes up to a three-byte end marker, with line breaks
+// counted and normalised and every character checked. Only the byte that may start the marker
+// differs, and strict mode refuses "--" inside a comment.
+std::string_view QZXMLParser::ScanMarkedSection(unsigned char specialClass, const char* endMarker) {
+    const char markerStart = endMarker[0];
+    const bool refuseDoubleHyphen = markerStart == '-' && IsStrict();
     const char* start = m_p;
     const char* run = m_p;  // start of the bytes not yet copied, once copying began
     bool copying = false;
     const char* end = m_end;
     while (m_p < m_end) {
-        if ((ClassOf(*m_p) & kCDataSpecial) == 0) {
+        if ((ClassOf(*m_p) & specialClass) == 0) {
             ++m_p;
             continue;
         }
         const char c = *m_p;
-        if (c == ']') {
-            if (Follows("]]>")) {
+        if (c == markerStart) {
+            if (Follows(endMarker)) {
                 end = m_p;
                 break;
             }
-            ++m_p;
-        } else if (c == '\n') {
-            ++m_line;
-            ++m_p;
-        } else if (c == '\r') {
-            if (!copying) {
-                m_buffer.clear();
-                copying = true;
-            }
-            m_buffer.append(run, m_p);
-            TakeLineBreak(&m_buffer);
-            run = m_p;
-        } else {
-            TakeCheckedCharacter();
-        }
-    }
-    // Without its end marker the section ends with the input; the open element then fails.
-    std::string_view content(start, static_cast<size_t>(end - start));
-    if (copying) {
-        m_buffer.append(run, end);
-        content = m_buffer;
-    }
-    if (end != m_end) {
-        m_p = end + 3;
-    }
-    AppendNode(parent, QZXMLNode::kCDATA, content, line);
-}
-
-void QZXMLParser::ParseComment(QZXMLNode* parent) {
-    const int line = m_tokenLine;
-    const char* start = m_p;
-    const char* run = m_p;
-    bool copying = false;
-    const char* end = m_end;
-    while (m_p < m_end) {
-        if ((ClassOf(*m_p) & kCommentSpecial) == 0) {
-            ++m_p;
-            continue;
-        }
-        const char c = *m_p;
-        if (c == '-') {
-            if (Follows("-->")) {
-                end = m_p;
-                break;
-            }
-            if (IsStrict() && Follows("--")) {
+            if (refuseDoubleHyphen && Follows("--")) {
                 Fail(QZXMLError::kDoubleHyphenInComment, m_line);
             }
             ++m_p;
@@ -697,7 +656,7 @@ void QZXMLParser::ParseComment(QZXMLNode* parent) {
             TakeCheckedCharacter();
         }
     }
-    // An unclosed comment simply ends with the input.
+    // Without its end marker the section ends with the input (an open element then fails).
     std::string_view content(start, static_cast<size_t>(end - start));
     if (copying) {
         m_buffer.append(run, end);
@@ -706,6 +665,18 @@ void QZXMLParser::ParseComment(QZXMLNode* parent) {
     if (end != m_end) {
         m_p = end + 3;
     }
+    return content;
+}
+
+void QZXMLParser::ParseCDATA(QZXMLNode* parent) {
+    const int line = m_tokenLine;
+    const std::string_view content = ScanMarkedSection(kCDataSpecial, "]]>");
+    AppendNode(parent, QZXMLNode::kCDATA, content, line);
+}
+
+void QZXMLParser::ParseComment(QZXMLNode* parent) {
+    const int line = m_tokenLine;
+    const std::string_view content = ScanMarkedSection(kCommentSpecial, "-->");
     AppendNode(parent, QZXMLNode::kComment, content, line);
 }
 

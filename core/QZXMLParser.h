@@ -53,6 +53,7 @@ private:
     void ParseText(QZXMLNode* parent);
     void ParsePI(QZXMLNode* parent);
     void ParseDoctype();
+    std::string_view ScanMarkedSection(unsigned char specialClass, const char* endMarker);
     void ParseCDATA(QZXMLNode* parent);
     void ParseComment(QZXMLNode* parent);
     QZString ReadAttributeValue();
