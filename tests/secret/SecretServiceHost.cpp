@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <gio/gio.h>
+#include <libsecret/secret.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -90,6 +91,20 @@ void Stop(pid_t& pid) {
     pid = -1;
 }
 
+// Runs what is due on the default main context until the condition holds or the time is up. The
+// process's shared bus connection delivers its "closed" signal there, holding a reference on the
+// connection until it is dispatched.
+template <class Condition>
+bool IterateUntil(Condition done, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 5) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 bool CanConnect(const std::string& socketPath) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
@@ -111,6 +126,7 @@ SecretServiceHost::SecretServiceHost() {
 SecretServiceHost::~SecretServiceHost() {
     StopKeyring();
     StopBus();
+    ReleaseSharedConnection();
     if (!m_root.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);
@@ -227,6 +243,23 @@ void SecretServiceHost::StopKeyring() { Stop(m_keyring); }
 
 void SecretServiceHost::StopBus() {
     Stop(m_bus);
+}
+
+void SecretServiceHost::ReleaseSharedConnection() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (m_address.empty() || address == nullptr || m_address != address) return;
+    // The bus is gone, so this finds only a connection the process still holds to it (creating a
+    // new one fails). Once it is finalised, the next user of the session bus connects afresh.
+    GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    secret_service_disconnect();
+    if (shared == nullptr) return;
+    IterateUntil([shared] { return g_dbus_connection_is_closed(shared) != FALSE; }, 2000);
+    gpointer alive = shared;
+    g_object_add_weak_pointer(G_OBJECT(shared), &alive);
+    g_object_unref(shared);
+    if (!IterateUntil([&alive] { return alive == nullptr; }, 2000)) {
+        g_object_remove_weak_pointer(G_OBJECT(alive), &alive);
+    }
 }
 
 void SecretServiceHost::UseBus() const { setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1); }

@@ -3,7 +3,9 @@
 // activation, so nothing else starts on it) and, on demand, a gnome-keyring-daemon on that bus whose
 // login keyring is created and unlocked with a fixed password, all below a fresh temporary folder.
 // The children are started with argument lists and ended by their pids when the host goes (or
-// when asked). The caller points its own process at the bus with UseBus() before the first D-Bus call.
+// when asked). The caller points its own process at the bus with UseBus() before the first D-Bus call;
+// once the host is gone, the process holds no connection to its bus, so hosts may follow each other
+// in one process.
 #include <string>
 #include <sys/types.h>
 
@@ -31,6 +33,9 @@ public:
 
 private:
     bool WaitForKeyring(int timeoutMs);
+    // After the bus ended: lets go of the process's shared connection to it (and libsecret's
+    // service on it), so that the next host's bus is reached by a fresh one.
+    void ReleaseSharedConnection();
 
     std::string m_root;
     std::string m_address;

@@ -14,8 +14,8 @@
 #include "core/ZebWidgetRuntime.h"
 #include "platform/registry/RegistryStore.h"
 
-// Each case needs a process of its own (as the test harness runs them): GLib keeps one shared
-// session-bus connection per process, and these cases end their buses.
+// Each case starts its own bus (and keyring) and leaves no connection to it behind, and its widget
+// key starts and ends empty, so the cases may share one process.
 namespace {
 
 constexpr const char* kWidgetKey = "Software\\Tessivar\\Quillomatics\\Widgets\\Clock";
@@ -23,6 +23,7 @@ constexpr const char* kWidgetKey = "Software\\Tessivar\\Quillomatics\\Widgets\\C
 class ZebLibsecretStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegistryStore::CurrentUser().DeleteTree(kWidgetKey);
         const std::string missing = SecretServiceHost::MissingPrograms();
         if (!missing.empty()) GTEST_SKIP() << "no private Secret Service: " << missing;
         ASSERT_TRUE(host.StartBus()) << host.Error();
@@ -31,6 +32,7 @@ protected:
     void TearDown() override {
         ZebSetSecretStore(nullptr);
         store.reset();
+        RegistryStore::CurrentUser().DeleteTree(kWidgetKey);
     }
 
     void StartKeyring() { ASSERT_TRUE(host.StartKeyring()) << host.Error(); }
@@ -101,6 +103,7 @@ TEST_F(ZebLibsecretStoreTest, SecretsAreItemsNamedByEngineWidgetAndPreference) {
 
 TEST_F(ZebLibsecretStoreTest, SecurePreferencesRoundTripThroughTheKeyringAndLeaveNoRegistryCopy) {
     StartKeyring();
+    ASSERT_TRUE(store->IsAvailable()) << store->GetLastError();
     ZebSetSecretStore(store.get());
     ZebWidgetRuntime runtime;
     runtime.SetWidgetName(QZString("Clock"));
