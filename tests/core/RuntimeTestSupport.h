@@ -1,7 +1,8 @@
 #pragma once
 // Fakes for the widget-runtime tests: window and view elements that record what the runtime asks
 // of them and catch a view outliving the window it points at, a secret store kept in memory, and a
-// debug-window host. Each store or host installs itself for its lifetime.
+// debug-window host. Each store or host installs itself for its lifetime; the elements' record is
+// per test case (RuntimeTest).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,15 +18,29 @@
 
 namespace runtime_test {
 
-// Window elements alive now, and everything deleted so far (by the name it had then).
-inline std::set<const ZebWindowElement*>& LiveWindows() {
-    static std::set<const ZebWindowElement*> live;
-    return live;
+// What the fakes saw in the running test: the window elements alive now, and every fake element
+// deleted so far (by the name it had then). RuntimeTest empties it for each case.
+struct ElementLedger {
+    std::set<const ZebWindowElement*> liveWindows;
+    std::vector<std::string> deleted;
+};
+inline ElementLedger& Ledger() {
+    static ElementLedger ledger;
+    return ledger;
 }
-inline std::vector<std::string>& Deleted() {
-    static std::vector<std::string> deleted;
-    return deleted;
-}
+inline std::set<const ZebWindowElement*>& LiveWindows() { return Ledger().liveWindows; }
+inline std::vector<std::string>& Deleted() { return Ledger().deleted; }
+
+// Base of the tests that use the fake elements: each case starts with an empty ledger and, once
+// everything the case owned is gone, must leave no fake window alive.
+class RuntimeTest : public ::testing::Test {
+protected:
+    RuntimeTest() { Ledger() = ElementLedger(); }
+    ~RuntimeTest() override {
+        EXPECT_TRUE(LiveWindows().empty()) << LiveWindows().size() << " fake window(s) outlived the test";
+        Ledger() = ElementLedger();
+    }
+};
 
 class FakeWindow final : public ZebWindowElement {
 public:

@@ -21,9 +21,14 @@ using runtime_test::FakeSecretStore;
 
 constexpr const char* kWidgetKey = "Software\\Tessivar\\Quillomatics\\Widgets\\Clock";
 
-class ZebPreferencesTest : public ::testing::Test {
+class ZebPreferencesTest : public runtime_test::RuntimeTest {
 protected:
-    ZebPreferencesTest() { runtime.SetWidgetName(QZString("Clock")); }
+    // The widget's key starts and ends empty, so no case sees another's values.
+    ZebPreferencesTest() {
+        RegistryStore::CurrentUser().DeleteTree(kWidgetKey);
+        runtime.SetWidgetName(QZString("Clock"));
+    }
+    ~ZebPreferencesTest() override { RegistryStore::CurrentUser().DeleteTree(kWidgetKey); }
 
     ZebPreference* Add(const char* name, const char* value, const char* defaultValue, bool secure = false) {
         auto preference = std::make_unique<ZebPreference>();

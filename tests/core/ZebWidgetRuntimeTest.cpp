@@ -47,9 +47,11 @@ int DefaultNameNumber(const std::string& name, const char* prefix) {
     return std::stoi(name.substr(std::string(prefix).size()));
 }
 
+class ZebWidgetRuntimeTest : public runtime_test::RuntimeTest {};
+
 ZebAction Script(const char* text) { return ZebAction(QZString(), QZString(text), QZString(), 0, -1.0f); }
 
-TEST(ZebWidgetRuntimeTest, ThreeWindowsOfOneNameAllStayReachableAndOwned) {
+TEST_F(ZebWidgetRuntimeTest, ThreeWindowsOfOneNameAllStayReachableAndOwned) {
     elements_test::LogCapture log;
     {
         ZebWidgetRuntime runtime;
@@ -89,7 +91,7 @@ TEST(ZebWidgetRuntimeTest, ThreeWindowsOfOneNameAllStayReachableAndOwned) {
     EXPECT_TRUE(runtime_test::LiveWindows().empty());
 }
 
-TEST(ZebWidgetRuntimeTest, UnnamedWindowsTakeDefaultNamesAndOnlyTheFirstIsStoredAsMain) {
+TEST_F(ZebWidgetRuntimeTest, UnnamedWindowsTakeDefaultNamesAndOnlyTheFirstIsStoredAsMain) {
     ZebWidgetRuntime runtime;
     FakeWindow* first = AddWindow(runtime, "");
     FakeWindow* later = AddWindow(runtime, "");
@@ -102,7 +104,7 @@ TEST(ZebWidgetRuntimeTest, UnnamedWindowsTakeDefaultNamesAndOnlyTheFirstIsStored
     EXPECT_EQ(runtime.GetMainWindow(), first);
 }
 
-TEST(ZebWidgetRuntimeTest, ElementsWithoutZOrderShareOneCounterInRegistrationOrder) {
+TEST_F(ZebWidgetRuntimeTest, ElementsWithoutZOrderShareOneCounterInRegistrationOrder) {
     ZebWidgetRuntime runtime;
     FakeView* a = AddImage(runtime, "");
     FakeWindow* window = AddWindow(runtime, "w");
@@ -126,7 +128,7 @@ TEST(ZebWidgetRuntimeTest, ElementsWithoutZOrderShareOneCounterInRegistrationOrd
     EXPECT_EQ(runtime.GetNextZOrder(), 0);
 }
 
-TEST(ZebWidgetRuntimeTest, DuplicateNamesAreRefusedWithoutCaseOrWidthAndTheRefusedElementLives) {
+TEST_F(ZebWidgetRuntimeTest, DuplicateNamesAreRefusedWithoutCaseOrWidthAndTheRefusedElementLives) {
     ZebWidgetRuntime runtime;
     AddImage(runtime, "Clock");
     for (const char* duplicate : {"clock", "CLOCK", "\xEF\xBC\xA3lock" /* fullwidth C */}) {
@@ -155,7 +157,7 @@ TEST(ZebWidgetRuntimeTest, DuplicateNamesAreRefusedWithoutCaseOrWidthAndTheRefus
     EXPECT_FALSE(WasDeleted("clock"));  // the refused ones live until the runtime goes
 }
 
-TEST(ZebWidgetRuntimeTest, DefaultTrackingReplacesTheElementsOwnWhenItIsAWord) {
+TEST_F(ZebWidgetRuntimeTest, DefaultTrackingReplacesTheElementsOwnWhenItIsAWord) {
     struct Case {
         const char* tracking;
         int expected;
@@ -169,7 +171,7 @@ TEST(ZebWidgetRuntimeTest, DefaultTrackingReplacesTheElementsOwnWhenItIsAWord) {
     }
 }
 
-TEST(ZebWidgetRuntimeTest, NameUseIsReportedByKindInSearchOrder) {
+TEST_F(ZebWidgetRuntimeTest, NameUseIsReportedByKindInSearchOrder) {
     ZebWidgetRuntime runtime;
     FakeWindow* window = AddWindow(runtime, "win");
     ZebObjContextMenuItem item;
@@ -206,7 +208,7 @@ TEST(ZebWidgetRuntimeTest, NameUseIsReportedByKindInSearchOrder) {
     }
 }
 
-TEST(ZebWidgetRuntimeTest, NameValidationLogsBadFormAndReuseButAcceptsTheName) {
+TEST_F(ZebWidgetRuntimeTest, NameValidationLogsBadFormAndReuseButAcceptsTheName) {
     ZebWidgetRuntime runtime;
     AddWindow(runtime, "taken");
     struct Case {
@@ -239,7 +241,7 @@ TEST(ZebWidgetRuntimeTest, NameValidationLogsBadFormAndReuseButAcceptsTheName) {
     EXPECT_EQ(log.errors.size(), 2u);
 }
 
-TEST(ZebWidgetRuntimeTest, EventsRunTheElementsActionElseTheGlobalOne) {
+TEST_F(ZebWidgetRuntimeTest, EventsRunTheElementsActionElseTheGlobalOne) {
     elements_test::RecordingRunner runner;
     ZebWidgetRuntime runtime;
     FakeView* image = AddImage(runtime, "img");
@@ -269,7 +271,7 @@ TEST(ZebWidgetRuntimeTest, EventsRunTheElementsActionElseTheGlobalOne) {
     EXPECT_FALSE(runtime.HasEventAction(image, QZString("onDragDrop")));
 }
 
-TEST(ZebWidgetRuntimeTest, LoadingMovesGlobalMouseAndKeyActionsToTheMainWindow) {
+TEST_F(ZebWidgetRuntimeTest, LoadingMovesGlobalMouseAndKeyActionsToTheMainWindow) {
     ZebWidgetRuntime runtime;
     runtime.SetGlobalAction(QZString("onMouseDown"), Script("down()"));
     runtime.MoveGlobalMouseAndKeyActions();  // no main window yet: nothing moves
@@ -295,7 +297,7 @@ TEST(ZebWidgetRuntimeTest, LoadingMovesGlobalMouseAndKeyActionsToTheMainWindow) 
     EXPECT_EQ(runner.runs[0].label, "main/onMouseDown");
 }
 
-TEST(ZebWidgetRuntimeTest, GlobalActionIntervals) {
+TEST_F(ZebWidgetRuntimeTest, GlobalActionIntervals) {
     ZebWidgetRuntime runtime;
     EXPECT_FLOAT_EQ(runtime.GetGlobalActionInterval(QZString("onTimer")), 60.0f);
     runtime.SetGlobalAction(QZString("onTimer"), Script("tick()"));
@@ -304,7 +306,7 @@ TEST(ZebWidgetRuntimeTest, GlobalActionIntervals) {
     EXPECT_FLOAT_EQ(runtime.GetGlobalActionInterval(QZString("onTimer")), 2.5f);
 }
 
-TEST(ZebWidgetRuntimeTest, EventTargetTable) {
+TEST_F(ZebWidgetRuntimeTest, EventTargetTable) {
     struct Case {
         const char* event;
         const char* kind;
@@ -321,7 +323,7 @@ TEST(ZebWidgetRuntimeTest, EventTargetTable) {
     }
 }
 
-TEST(ZebWidgetRuntimeTest, OnlyTheThreeOptionsCanBeSet) {
+TEST_F(ZebWidgetRuntimeTest, OnlyTheThreeOptionsCanBeSet) {
     ZebWidgetRuntime runtime;
     EXPECT_FALSE(runtime.GetWidgetOption(QZString("allowArbitraryXML")));
     EXPECT_TRUE(runtime.SetWidgetOption(QZString("AllowArbitraryXML"), true));
@@ -331,7 +333,7 @@ TEST(ZebWidgetRuntimeTest, OnlyTheThreeOptionsCanBeSet) {
     EXPECT_FALSE(runtime.GetWidgetOption(QZString("allowEverything")));
 }
 
-TEST(ZebWidgetRuntimeTest, DebugLevelByName) {
+TEST_F(ZebWidgetRuntimeTest, DebugLevelByName) {
     ZebWidgetRuntime runtime;
     EXPECT_EQ(runtime.GetDebugLevel(), 1);
     struct Case {
@@ -345,16 +347,21 @@ TEST(ZebWidgetRuntimeTest, DebugLevelByName) {
     }
 }
 
-TEST(ZebWidgetRuntimeTest, TheProcessRuntimeIsTheLogContext) {
+TEST_F(ZebWidgetRuntimeTest, TheProcessRuntimeIsTheLogContext) {
     ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
     EXPECT_EQ(&ZebGetLogContext(), &runtime);
+    const QZString name = runtime.GetWidgetName();
+    const int level = runtime.GetDebugLevel();
     runtime.SetWidgetName(QZString("Clock"));
     runtime.SetDebugLevel(kZebDebugVerbose);
     EXPECT_EQ(ZebGetLogContext().GetDebugLevel(), kZebDebugVerbose);
     EXPECT_EQ(ZebGetLogContext().GetWidgetName().ToStdString(), "Clock");
+    // The process's runtime outlives the case: leave it as found.
+    runtime.SetWidgetName(name);
+    runtime.SetDebugLevel(level);
 }
 
-TEST(ZebWidgetRuntimeTest, DeletionsDuringACollectionWaitForItsEnd) {
+TEST_F(ZebWidgetRuntimeTest, DeletionsDuringACollectionWaitForItsEnd) {
     ZebWidgetRuntime runtime;
     AddImage(runtime, "a");
     AddImage(runtime, "b");
@@ -376,7 +383,7 @@ TEST(ZebWidgetRuntimeTest, DeletionsDuringACollectionWaitForItsEnd) {
     EXPECT_EQ(runtime.GetPendingDeletionCount(), 0);
 }
 
-TEST(ZebWidgetRuntimeTest, AnElementRemovedByItsOwnHandlerIsDeletedAfterTheRun) {
+TEST_F(ZebWidgetRuntimeTest, AnElementRemovedByItsOwnHandlerIsDeletedAfterTheRun) {
     elements_test::RecordingRunner runner;
     ZebWidgetRuntime runtime;
     FakeView* image = AddImage(runtime, "img");
@@ -391,7 +398,7 @@ TEST(ZebWidgetRuntimeTest, AnElementRemovedByItsOwnHandlerIsDeletedAfterTheRun) 
     EXPECT_TRUE(WasDeleted("img"));
 }
 
-TEST(ZebWidgetRuntimeTest, ViewsAreCollectedByWindowAndOrphansJoinTheMainWindow) {
+TEST_F(ZebWidgetRuntimeTest, ViewsAreCollectedByWindowAndOrphansJoinTheMainWindow) {
     ZebWidgetRuntime runtime;
     FakeWindow* main = AddWindow(runtime, "main");
     FakeWindow* other = AddWindow(runtime, "other");
@@ -429,7 +436,7 @@ TEST(ZebWidgetRuntimeTest, ViewsAreCollectedByWindowAndOrphansJoinTheMainWindow)
     EXPECT_EQ(tieFirst->GetParentWindow(), nullptr);
 }
 
-TEST(ZebWidgetRuntimeTest, MainWindowVisibilityFollowsTheMainWindow) {
+TEST_F(ZebWidgetRuntimeTest, MainWindowVisibilityFollowsTheMainWindow) {
     ZebWidgetRuntime runtime;
     EXPECT_FALSE(runtime.IsMainWindowVisible());
     runtime.SetMainWindowVisible(true);  // no main window: nothing happens
@@ -440,7 +447,7 @@ TEST(ZebWidgetRuntimeTest, MainWindowVisibilityFollowsTheMainWindow) {
     EXPECT_FALSE(runtime.IsMainWindowVisible());
 }
 
-TEST(ZebWidgetRuntimeTest, HotKeysAreFoundByTheirSystemId) {
+TEST_F(ZebWidgetRuntimeTest, HotKeysAreFoundByTheirSystemId) {
     FakeHotKeyBackend backend;
     ZebHotKeyBackend* previous = ZebSetHotKeyBackend(&backend);
     {
@@ -461,7 +468,7 @@ TEST(ZebWidgetRuntimeTest, HotKeysAreFoundByTheirSystemId) {
     ZebSetHotKeyBackend(previous);
 }
 
-TEST(ZebWidgetRuntimeTest, PreferenceGroupsGetDefaultNamesAndKeepOrder) {
+TEST_F(ZebWidgetRuntimeTest, PreferenceGroupsGetDefaultNamesAndKeepOrder) {
     ZebWidgetRuntime runtime;
     auto late = std::make_unique<ZebPreferenceGroup>();
     late->SetOrder(5);
