@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/updatesvc/support/TestFiles.h"
@@ -74,6 +77,28 @@ TEST(VerifiedProgramTest, RefusesWhatIsNotASignedRegularFileWithinTheCap) {
             EXPECT_EQ(failure.refusal, *c.refusal) << c.path;
         }
     }
+}
+
+// Opening a device or FIFO can itself act (a watchdog arms, a tape rewinds, a FIFO's waiting
+// writer goes on): what is not a regular file must be refused without being opened. A writer
+// blocked in open() on a FIFO shows whether the service opened it for reading.
+TEST(VerifiedProgramTest, RefusesAFifoWithoutOpeningIt) {
+    const std::string fifo = qztest::MakeTempDir("vp") + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> writerOpened{false};
+    std::thread writer([&] {
+        UniqueFd fd(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));  // waits for a reader
+        writerOpened = true;
+    });
+
+    VerifiedProgram::Failure failure;
+    EXPECT_FALSE(VerifiedProgram::Load(fifo, 1 << 20, failure, TestSigner::TestKey().PublicKey()));
+    EXPECT_EQ(failure.refusal, Refusal::CannotOpen);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(writerOpened.load());
+
+    UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));  // lets the writer go
+    writer.join();
 }
 
 TEST(VerifiedProgramTest, SealedCopyKeepsTheVerifiedBytes) {

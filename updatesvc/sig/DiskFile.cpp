@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace updsvc {
 
@@ -13,18 +14,26 @@ bool DiskFile::Open(const std::string& path) {
         errno = EBUSY;
         return false;
     }
-    // O_NONBLOCK keeps a FIFO from holding the caller in open(); it is cleared again once the
-    // file is known to be a regular file.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) return false;
-    int flags = ::fcntl(fd.Get(), F_GETFL);
+    // Opening a device or a FIFO can act by itself (a watchdog arms, a tape rewinds, a FIFO's
+    // waiting writer goes on), so the path is first only looked up (O_PATH opens nothing), and
+    // only a regular file is then opened for reading, through that very lookup so no other
+    // file can take its place in between.
+    UniqueFd where(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!where) return false;
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) return false;
+    if (::fstat(where.Get(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+    const std::string reopen = "/proc/self/fd/" + std::to_string(where.Get());
+    UniqueFd fd(::open(reopen.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat opened {};
+    if (!fd || ::fstat(fd.Get(), &opened) != 0) return false;
+    if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        errno = ESTALE;
+        return false;
+    }
     return Adopt(std::move(fd));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // DiskFile: a FileStream over one descriptor of a regular file. Open refuses anything but a
-// regular file and never blocks on a FIFO or takes a terminal; Attach adopts a descriptor that is
-// already open (the service's sealed copy of a program).
+// regular file without opening it (it never blocks on a FIFO, takes a terminal or wakes a
+// device), which needs /proc; Attach adopts a descriptor that is already open (the service's
+// sealed copy of a program).
 #include <string>
 
 #include "updatesvc/sig/FileStream.h"
