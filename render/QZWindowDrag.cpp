@@ -60,8 +60,9 @@ void QZWindow::DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoin
   if (under.get() != Live(dragTarget_)) {
     QZViewRef old = std::move(dragTarget_);
     if (old) old->OnDragExit();
-    if (under) under->OnDragEnter(data, keys, point.x(), point.y(), effect);
+    // The exit handler may have taken the view under the pointer out of the window.
     dragTarget_ = under;
+    if (QZView* target = Live(dragTarget_)) target->OnDragEnter(data, keys, point.x(), point.y(), effect);
   }
   if (QZView* target = Live(dragTarget_)) {
     const QZViewRef hold(target);
@@ -81,7 +82,8 @@ void QZWindow::HandleDrop(QDropEvent* event) {
   if (target && target->GetWindow() == this) {
     const QPoint point = event->position().toPoint();
     target->OnDragDrop(event->mimeData(), event->modifiers(), point.x(), point.y(), effect);
-    target->OnDragExit();
+    // A drop handler that deleted the element took its view out of the window; its owner is gone.
+    if (target->GetWindow() == this) target->OnDragExit();
   }
   ZebDragData::Current().Reset();
   if (effect == QZView::kDropEffectCopy) {

@@ -332,6 +332,39 @@ TEST_F(QZWindowTest, DragsReachTheViewThatTakesThemWithTheDragData) {
   EXPECT_EQ(ZebDragData::Current().GetKind(), ZebDragData::kNone);
 }
 
+TEST_F(QZWindowTest, DragHandlersThatDeleteElementsLeaveTheirViewsUncalled) {
+  QZView* bin = AddBox("bin", {"onDragEnter", "onDragExit", "onDragDrop"}, QRect(0, 0, 20, 20));
+  QZView* next = AddBox("next", {"onDragEnter", "onDragExit", "onDragDrop"}, QRect(20, 0, 20, 20));
+  window.Render();
+  runtime.onEvent = [&](const viewtest::RecordedEvent& e) {
+    // Leaving one view takes the next out of the window.
+    if (e.Label() == "bin/onDragExit") window.RemoveView(next);
+    // A drop deletes its own element, which takes the view out; the element is gone at once.
+    if (e.Label() == "bin/onDragDrop") {
+      ZebObject* owner = bin->GetOwner();
+      window.RemoveView(bin);
+      std::erase_if(elements, [owner](const auto& element) { return element.get() == owner; });
+    }
+  };
+  QMimeData data;
+  data.setText("t");
+  auto drag = [&](QEvent::Type type, QPoint at) {
+    QDragMoveEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier, type);
+    QCoreApplication::sendEvent(window.GetSurface(), &event);
+    return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
+  };
+  drag(QEvent::DragEnter, {5, 5});
+  drag(QEvent::DragMove, {5, 5});
+  EXPECT_EQ(drag(QEvent::DragMove, {25, 5}), Qt::IgnoreAction);  // the view there went with its element
+  EXPECT_EQ(drag(QEvent::DragMove, {5, 5}), Qt::CopyAction);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.GetSurface(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(runtime.Labels(),
+            (Strings{"bin/onDragEnter", "bin/onDragExit", "bin/onDragEnter", "bin/onDragDrop"}));
+  EXPECT_TRUE(window.GetRootView()->GetSubviews().empty());
+}
+
 TEST_F(QZWindowTest, FadesRunToTheirEndAndKeepTheOpacityForTheNextShow) {
   ZebClockManual clock;
   ZebScopedClock scoped(clock);
