@@ -115,6 +115,13 @@ void Reap(int pidfd) {
     }
 }
 
+// Closes the start channel before reaping, so a child still waiting at the gate sees the end of the
+// channel and leaves instead of waiting for ever.
+void AbandonChild(UniqueFd& parentEnd, int pidfd) {
+    parentEnd.Reset();
+    Reap(pidfd);
+}
+
 }  // namespace
 
 std::optional<ChildProcess> ChildProcess::Start(const VerifiedProgram& program,
@@ -162,13 +169,13 @@ std::optional<ChildProcess> ChildProcess::Start(const VerifiedProgram& program,
             std::memcpy(&error, message + 1, sizeof error);
         else
             error = n < 0 ? errno : ECHILD;
-        Reap(pidfd.Get());
+        AbandonChild(parentEnd, pidfd.Get());
         return std::nullopt;
     }
 
     if (::send(parentEnd.Get(), &kGo, 1, MSG_NOSIGNAL) != 1) {
         error = errno;
-        Reap(pidfd.Get());
+        AbandonChild(parentEnd, pidfd.Get());
         return std::nullopt;
     }
     // The channel closes at a successful exec; an errno means the exec failed.
@@ -176,7 +183,7 @@ std::optional<ChildProcess> ChildProcess::Start(const VerifiedProgram& program,
     n = ReceiveMessage(parentEnd.Get(), &execError, sizeof execError);
     if (n != 0) {
         error = n == static_cast<ssize_t>(sizeof execError) ? execError : (n < 0 ? errno : EIO);
-        Reap(pidfd.Get());
+        AbandonChild(parentEnd, pidfd.Get());
         return std::nullopt;
     }
     return ChildProcess(pid, std::move(pidfd));
