@@ -24,9 +24,22 @@ using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 
-// Errors that mean the service (or the bus) went away rather than refused the call.
+// The service's answer to a secret sent in a session it does not know, which is what a restarted
+// service says to a client still holding the session it opened with the one before. libsecret maps
+// no domain to it, so it gets one here to be told apart from a refusal.
+enum { kNoSessionError = 1 };
+
+GQuark NoSessionErrorQuark() {
+    static const GDBusErrorEntry entries[] = {{kNoSessionError, "org.freedesktop.Secret.Error.NoSession"}};
+    static gsize quark = 0;
+    g_dbus_error_register_error_domain("zeb-secret-service-error-quark", &quark, entries, G_N_ELEMENTS(entries));
+    return static_cast<GQuark>(quark);
+}
+
+// Errors that mean the service (or the bus) went away, or is a new one, rather than refused the call.
 bool IsGone(const GError* error) {
-    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+    return g_error_matches(error, NoSessionErrorQuark(), kNoSessionError) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_DISCONNECTED) ||
            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
@@ -40,7 +53,9 @@ public:
     Impl()
         : m_schema(secret_schema_new(kSchemaName, SECRET_SCHEMA_NONE, "engine", SECRET_SCHEMA_ATTRIBUTE_STRING,
                                      "widget", SECRET_SCHEMA_ATTRIBUTE_STRING, "preference",
-                                     SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr)) {}
+                                     SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr)) {
+        NoSessionErrorQuark();  // mapped before the first answer can carry it
+    }
 
     bool Connect() {
         if (m_bus && g_dbus_connection_is_closed(m_bus.get())) Forget();
@@ -75,7 +90,28 @@ public:
         return true;
     }
 
+    // A call that finds the service gone is made once more on a fresh connection: a service that
+    // was restarted answers it at once.
+    template <class Call>
+    ZebSecretStatus WithRetry(Call call) {
+        ZebSecretStatus status = call();
+        if (status == ZebSecretStatus::kUnavailable && m_wasGone) status = call();
+        return status;
+    }
+
     ZebSecretStatus Store(const ZebSecretName& name, std::string_view label, std::string_view secret) {
+        return WithRetry([&] { return StoreOnce(name, label, secret); });
+    }
+
+    ZebSecretStatus Lookup(const ZebSecretName& name, std::string& secret) {
+        return WithRetry([&] { return LookupOnce(name, secret); });
+    }
+
+    const std::string& LastError() const noexcept { return m_lastError; }
+
+private:
+    ZebSecretStatus StoreOnce(const ZebSecretName& name, std::string_view label, std::string_view secret) {
+        m_wasGone = false;
         if (!Connect()) return ZebSecretStatus::kUnavailable;
         AttributesPtr attributes = Attributes(name);
         ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
@@ -89,7 +125,8 @@ public:
         return ZebSecretStatus::kOk;
     }
 
-    ZebSecretStatus Lookup(const ZebSecretName& name, std::string& secret) {
+    ZebSecretStatus LookupOnce(const ZebSecretName& name, std::string& secret) {
+        m_wasGone = false;
         if (!Connect()) return ZebSecretStatus::kUnavailable;
         AttributesPtr attributes = Attributes(name);
         GError* raw = nullptr;
@@ -103,9 +140,6 @@ public:
         return ZebSecretStatus::kOk;
     }
 
-    const std::string& LastError() const noexcept { return m_lastError; }
-
-private:
     // Drops the service and the closed bus, so that the next call connects afresh.
     void Forget() {
         m_service.reset();
@@ -131,7 +165,9 @@ private:
             m_lastError += error->message;
         }
         if (error && IsGone(error.get())) {
-            m_service.reset();
+            // libsecret's cached service still names the old service and session: drop it too.
+            Forget();
+            m_wasGone = true;
             return ZebSecretStatus::kUnavailable;
         }
         return ZebSecretStatus::kFailed;
@@ -141,6 +177,7 @@ private:
     std::unique_ptr<GDBusConnection, ObjectUnref> m_bus;
     std::unique_ptr<SecretService, ObjectUnref> m_service;
     std::string m_lastError;
+    bool m_wasGone = false;  // the last call found the service gone
 };
 
 ZebLibsecretStore::ZebLibsecretStore() : m_impl(std::make_unique<Impl>()) {}

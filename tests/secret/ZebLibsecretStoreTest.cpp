@@ -163,6 +163,25 @@ TEST_F(ZebLibsecretStoreTest, AServiceOrBusThatGoesAwayLeavesTheProcessRunningAn
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
+TEST_F(ZebLibsecretStoreTest, AKeyringThatRestartsIsUsedAgainWhicheverCallComesFirst) {
+    StartKeyring();
+    ASSERT_TRUE(store->IsAvailable()) << store->GetLastError();
+    ASSERT_EQ(store->Store({"Clock", "password"}, "l", "v1"), ZebSecretStatus::kOk) << store->GetLastError();
+
+    // The new daemon knows nothing of the old one's session: a store must not go on using it.
+    host.StopKeyring();
+    StartKeyring();
+    ASSERT_TRUE(store->IsAvailable()) << store->GetLastError();
+    EXPECT_EQ(store->Store({"Clock", "password"}, "l", "v2"), ZebSecretStatus::kOk) << store->GetLastError();
+
+    // Nor must a lookup go on asking the daemon that ended.
+    host.StopKeyring();
+    StartKeyring();
+    std::string secret;
+    EXPECT_EQ(store->Lookup({"Clock", "password"}, secret), ZebSecretStatus::kOk) << store->GetLastError();
+    EXPECT_EQ(secret, "v2");
+}
+
 TEST(ZebLibsecretStoreNoBusTest, WithoutASessionBusTheStoreIsUnavailable) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillomatics-test-bus", 1);
     unsetenv("DISPLAY");
