@@ -23,8 +23,12 @@
 
 namespace {
 
-// Posted once for a burst of screen changes.
-constexpr QEvent::Type kScreenChangedEvent = static_cast<QEvent::Type>(QEvent::User + 2);
+// Posted once for a burst of screen changes. A number of its own: the numbers after the render
+// request are messages that subclasses handle (User + 2 is a widget window's finished command).
+QEvent::Type ScreenChangedEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 // The geometry a window has from its creation until its first render.
 const QRect kCreationFrame(-1, -1, 101, 101);
@@ -252,7 +256,7 @@ bool QZWindow::event(QEvent* event) {
     RenderIfDirty();
     return true;
   }
-  if (event->type() == kScreenChangedEvent) {
+  if (event->type() == ScreenChangedEvent()) {
     screenChangePending_ = false;
     if (surface_ != nullptr) OnScreenChanged();
     return true;
@@ -277,7 +281,7 @@ void QZWindow::WatchScreens() {
 void QZWindow::RequestScreenChange() {
   if (screenChangePending_) return;
   screenChangePending_ = true;
-  QCoreApplication::postEvent(this, new QEvent(kScreenChangedEvent));
+  QCoreApplication::postEvent(this, new QEvent(ScreenChangedEvent()));
 }
 
 void QZWindow::OnSurfaceGeometryChanged(const QRect&) { OnWindowPosChanged(); }

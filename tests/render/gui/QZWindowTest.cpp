@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleHints>
 #include <QUrl>
 #include <cstdlib>
@@ -548,6 +549,41 @@ TEST(QZWindowRuntime, APressRunsTheElementsActionThroughTheWidgetRuntime) {
   ZebSetActionRunner(nullptr);
   EXPECT_EQ(runner.labels, (std::vector<std::string>{"img/onMouseDown"}));
   window.RemoveView(view.get());
+}
+
+}  // namespace
+
+namespace {
+
+// The window's own posted events must not take the numbers of messages subclasses handle
+// themselves: a widget window takes User + 2 for its finished background commands.
+TEST(QZWindowEvents, AScreenChangeIsNotTakenForAMessageOfTheSubclass) {
+  class Window : public QZWindow {
+   public:
+    void OnScreenChanged() override { ++screenChanges; }
+    int screenChanges = 0;
+    int commandsDone = 0;
+
+   protected:
+    bool event(QEvent* event) override {
+      if (event->type() == static_cast<QEvent::Type>(QEvent::User + 2)) {
+        ++commandsDone;
+        return true;
+      }
+      return QZWindow::event(event);
+    }
+  } window;
+  ASSERT_TRUE(window.Create());
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  emit screen->availableGeometryChanged(screen->availableGeometry());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.screenChanges, 1);
+  EXPECT_EQ(window.commandsDone, 0);
+  QCoreApplication::postEvent(&window, new QEvent(static_cast<QEvent::Type>(QEvent::User + 2)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.screenChanges, 1);
+  EXPECT_EQ(window.commandsDone, 1);
 }
 
 }  // namespace
