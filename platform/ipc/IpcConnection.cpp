@@ -87,7 +87,7 @@ std::unique_ptr<IpcConnection> IpcConnection::Connect(const IpcEndpointName& nam
   if (!dir) return nullptr;
   const std::optional<sockaddr_un> address = dir->socketAddress(name.socketFileName());
   if (!address) return nullptr;
-  const auto deadline = std::chrono::steady_clock::now() + wait;
+  const auto deadline = IpcPump::DeadlineAfter(wait);
   UniqueFd fd;
   for (;;) {
     fd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -439,7 +439,7 @@ std::optional<std::int64_t> IpcConnection::send(const IpcMessage& message, std::
   }
   QPointer<IpcConnection> self(this);
   IpcPump::Run([&] { return !self || self->m_replies.count(seq) != 0 || self->m_state == State::Closed; },
-               IpcPump::Clock::now() + timeout, -1, IpcPump::Serve::Sends);
+               IpcPump::DeadlineAfter(timeout), -1, IpcPump::Serve::Sends);
   if (!self) return std::nullopt;
   if (auto it = m_replies.find(seq); it != m_replies.end()) {
     std::int64_t result = it->second;
@@ -459,13 +459,13 @@ std::optional<std::int64_t> IpcConnection::send(const IpcMessage& message, std::
 bool IpcConnection::flush(std::chrono::milliseconds timeout) {
   if (!onOwnThread("flush")) return false;
   QPointer<IpcConnection> self(this);
-  IpcPump::Run([&] { return !self || !self->hasPendingOutput(); }, IpcPump::Clock::now() + timeout, -1,
+  IpcPump::Run([&] { return !self || !self->hasPendingOutput(); }, IpcPump::DeadlineAfter(timeout), -1,
                IpcPump::Serve::Sends);
   return self && !hasPendingOutput();
 }
 
 void IpcConnection::flushForTeardown() {
-  IpcPump::Run([this] { return !hasPendingOutput(); }, IpcPump::Clock::now() + kTeardownFlush, -1,
+  IpcPump::Run([this] { return !hasPendingOutput(); }, IpcPump::DeadlineAfter(kTeardownFlush), -1,
                IpcPump::Serve::Nothing);
   if (hasPendingOutput())
     qCWarning(lcQzIpc, "%zu bytes for process %d not written: it does not read", m_out.size() - m_outOffset,

@@ -101,7 +101,16 @@ bool IpcPump::WaitForReadable(int fd, std::chrono::milliseconds timeout) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && p.revents != 0;
   };
-  return Run(readable, Clock::now() + timeout, fd, Serve::Sends);
+  return Run(readable, DeadlineAfter(timeout), fd, Serve::Sends);
+}
+
+IpcPump::Clock::time_point IpcPump::DeadlineAfter(std::chrono::milliseconds timeout) {
+  const Clock::time_point now = Clock::now();
+  if (timeout.count() <= 0) return now;
+  // Compared in milliseconds: converting a long time-out to the clock's unit would overflow too.
+  const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
+  if (timeout >= room) return Clock::time_point::max();
+  return now + timeout;
 }
 
 }  // namespace qz

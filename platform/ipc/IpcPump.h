@@ -30,6 +30,10 @@ class IpcPump {
   // meanwhile: a wait for a child's pidfd that still answers the processes that send to this one.
   static bool WaitForReadable(int fd, std::chrono::milliseconds timeout);
 
+  // The moment `timeout` from now; one too long for the clock to hold means no time limit
+  // (time_point::max()), and a negative one means now.
+  static Clock::time_point DeadlineAfter(std::chrono::milliseconds timeout);
+
  private:
   friend class IpcConnection;
   friend class IpcServer;

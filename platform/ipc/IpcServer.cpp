@@ -100,7 +100,7 @@ IpcServer::IpcServer(IpcRuntimeDir dir, IpcEndpointName name, UniqueFd lock, Uni
 IpcServer::~IpcServer() {
   // One bounded flush for all peers together; a peer that still does not read loses the rest.
   if (anyPendingOutput())
-    IpcPump::Run([this] { return !anyPendingOutput(); }, IpcPump::Clock::now() + IpcConnection::kTeardownFlush, -1,
+    IpcPump::Run([this] { return !anyPendingOutput(); }, IpcPump::DeadlineAfter(IpcConnection::kTeardownFlush), -1,
                  IpcPump::Serve::Nothing);
   for (auto& [id, connection] : m_connections) {
     if (connection->isOpen() && connection->hasPendingOutput())
@@ -200,7 +200,7 @@ bool IpcServer::anyPendingOutput() const {
 }
 
 bool IpcServer::flush(std::chrono::milliseconds timeout) {
-  return IpcPump::Run([this] { return !anyPendingOutput(); }, IpcPump::Clock::now() + timeout, -1,
+  return IpcPump::Run([this] { return !anyPendingOutput(); }, IpcPump::DeadlineAfter(timeout), -1,
                       IpcPump::Serve::Sends);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ipc/IpcConnection.h"
+#include "platform/ipc/IpcPump.h"
 #include "platform/ipc/IpcRuntimeDir.h"
 #include "platform/ipc/IpcServer.h"
 #include "tests/ipc/IpcTestNames.h"
@@ -166,6 +167,26 @@ TEST(IpcLoopback, RefusesToSendWhatThePeerWouldDrop) {
   EXPECT_FALSE(client->send(Text(IpcKind::TellWidget, "\xff")));
   EXPECT_FALSE(client->post(Text(IpcKind::TellWidget, std::string(IpcFrame::kMaxPayload + 1, 'a'))));
   EXPECT_TRUE(client->post(Text(IpcKind::TellWidget, std::string(IpcFrame::kMaxPayload, 'a'))));
+}
+
+TEST(IpcLoopback, TimeOutsTooLongForTheClockMeanNoTimeLimit) {
+  IpcServer::Claim claim = IpcServer::ClaimEndpoint(qztest::kEndpoint);
+  ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
+  claim.server->setMessageHandler([](IpcConnection&, const IpcMessage& m) -> std::int64_t { return m.wParam + 1; });
+  auto client = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
+  ASSERT_TRUE(client);
+  // Added to the clock's present these overflow it; they must wait like any long time-out.
+  for (std::chrono::milliseconds timeout : {std::chrono::milliseconds::max(),
+                                            std::chrono::milliseconds(std::chrono::hours(24 * 365 * 1000))}) {
+    SCOPED_TRACE(timeout.count());
+    EXPECT_EQ(client->send(Msg(IpcKind::ShowWidget, 41), timeout), 42);
+    ASSERT_TRUE(client->post(Text(IpcKind::TellWidget, std::string(1 << 20, 'a'))));
+    EXPECT_TRUE(client->flush(timeout));
+    EXPECT_TRUE(claim.server->flush(timeout));
+  }
+  EXPECT_EQ(IpcPump::DeadlineAfter(std::chrono::milliseconds::max()), IpcPump::Clock::time_point::max());
+  const IpcPump::Clock::time_point past = IpcPump::DeadlineAfter(-5ms);
+  EXPECT_LE(past, IpcPump::Clock::now());
 }
 
 TEST(IpcLoopback, NamesLookUpByTheirRegisteredNames) {
