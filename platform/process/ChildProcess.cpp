@@ -4,7 +4,9 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <poll.h>
 #include <signal.h>
@@ -208,17 +210,21 @@ ChildProcess::WaitResult ChildProcess::waitServingEvents() {
 bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
   if (!isRunning()) return true;
   using Clock = std::chrono::steady_clock;
-  const bool unbounded = timeout.count() < 0;
-  const auto deadline = Clock::now() + (unbounded ? std::chrono::milliseconds(0) : timeout);
+  // A time-out too long for the clock to add (compared in milliseconds, as converting it would
+  // overflow too) waits without a limit.
+  const auto now = Clock::now();
+  const bool unbounded =
+      timeout.count() < 0 || timeout >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
+  const auto deadline = unbounded ? Clock::time_point::max() : now + timeout;
   while (!m_exit) {
     int ms = -1;
     if (!unbounded) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) {
         reap();
         break;
       }
-      ms = static_cast<int>(left);
+      ms = static_cast<int>(std::min<long long>(left, INT_MAX));
     }
     pollfd p{m_pidfd.get(), POLLIN, 0};
     int rc = ::poll(&p, 1, ms);

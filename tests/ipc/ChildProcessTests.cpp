@@ -130,6 +130,17 @@ TEST(ChildProcess, AQuitDuringTheWaitEndsItAndIsAskedForAgain) {
   EXPECT_TRUE(child->waitForExit(5s));
 }
 
+TEST(ChildProcess, AWaitWithATimeOutTooLongForTheClockWaitsForTheEnd) {
+  for (std::chrono::milliseconds timeout : {std::chrono::milliseconds::max(),
+                                            std::chrono::milliseconds(std::chrono::hours(24 * 365 * 1000))}) {
+    SCOPED_TRACE(timeout.count());
+    auto child = ChildProcess::Spawn(QZ_IPC_PEER, {"exit", "5", "100"});
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(child->waitForExit(timeout));
+    EXPECT_EQ(child->exit()->code, 5);
+  }
+}
+
 TEST(ProcessWatch, AProcessThatCannotBeOpenedCountsAsEndedAtOnce) {
   int ended = 0;
   ProcessWatch invalid(UniqueFd(), [&] { ++ended; });
