@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,11 +138,13 @@ public:
     }
 
     // The value the service holds for the preference; nothing when it holds none, cannot be asked
-    // or holds no valid text.
-    std::optional<QZString> Lookup(const QZString& preference) {
+    // or holds no valid text. unanswered tells that it could not be asked (or failed the call).
+    std::optional<QZString> Lookup(const QZString& preference, bool& unanswered) {
+        unanswered = true;
         if (!Available()) return std::nullopt;
         WipedString stored;
         const ZebSecretStatus status = m_store.Lookup(Name(preference), stored.text);
+        unanswered = status == ZebSecretStatus::kUnavailable || status == ZebSecretStatus::kFailed;
         if (status == ZebSecretStatus::kFailed) {
             ZebLogInfo("Secret Service: secure preference '%s' could not be read: %s", preference.c_str(),
                        m_store.GetLastError().c_str());
@@ -170,7 +173,9 @@ private:
 
 // A secure preference's stored text. The registry's value, when there is one, was written while
 // no Secret Service answered, so it is the newer one; it moves to the service when one answers.
-QZString LoadSecure(const QZString& path, const ZebPreference& preference, SecretSession& secrets) {
+QZString LoadSecure(const QZString& path, const ZebPreference& preference, SecretSession& secrets,
+                    bool& unanswered) {
+    unanswered = false;
     bool inRegistry = false;
     std::optional<QZString> registryText = ReadRegistrySecure(path, inRegistry);
     if (registryText) {
@@ -180,7 +185,7 @@ QZString LoadSecure(const QZString& path, const ZebPreference& preference, Secre
         }
         return *registryText;
     }
-    if (std::optional<QZString> secret = secrets.Lookup(preference.GetName())) return *secret;
+    if (std::optional<QZString> secret = secrets.Lookup(preference.GetName(), unanswered)) return *secret;
     return QZString(kZebEmptyPreferenceValue);
 }
 
@@ -207,9 +212,16 @@ void ZebSavePreferences(ZebWidgetRuntime& runtime) {
     bool fallbackLogged = false;
     const QZString emptyMarker(kZebEmptyPreferenceValue);
     ZebPreferenceSet& set = runtime.GetPreferences();
+    std::map<std::string, QZString>& unread = runtime.GetUnreadSecurePreferences();
     for (int i = 0; i < set.GetPreferenceCount(); ++i) {
         const ZebPreference& preference = *set.GetPreference(i);
         if (preference.GetNotSaved()) continue;
+        if (auto found = unread.find(preference.GetName().ToStdString()); found != unread.end()) {
+            // Still the stand-in it got when its stored value could not be read: saving it would
+            // overwrite that value.
+            if (preference.GetSecure() && found->second == preference.GetValue()) continue;
+            unread.erase(found);
+        }
         const QZString path = prefix + preference.GetName();
         const QZString& value = preference.GetValue().IsEmpty() ? emptyMarker : preference.GetValue();
         if (!preference.GetSecure()) {
@@ -238,18 +250,25 @@ void ZebLoadPreferences(ZebWidgetRuntime& runtime) {
     if (!(rect == QZEdgeRect{})) ZebGetDebugWindowHost().SetSavedWindowRect(rect);
 
     SecretSession secrets(runtime);
+    std::map<std::string, QZString>& unread = runtime.GetUnreadSecurePreferences();
     ZebPreferenceSet& set = runtime.GetPreferences();
     for (int i = 0; i < set.GetPreferenceCount(); ++i) {
         ZebPreference& preference = *set.GetPreference(i);
         const QZString path = prefix + preference.GetName();
         QZString text;
+        bool unanswered = false;
         try {
-            text = preference.GetSecure() ? LoadSecure(path, preference, secrets) : LoadPlain(path);
+            text = preference.GetSecure() ? LoadSecure(path, preference, secrets, unanswered) : LoadPlain(path);
         } catch (const QZString::InvalidEncoding&) {
             // A stored value that is no valid text must not end the widget's open.
             text = QZString(kZebEmptyPreferenceValue);
         }
         preference.SetValue(IsEmptyMarker(text) ? preference.GetDefaultValue() : text);
+        if (unanswered) {
+            unread.insert_or_assign(preference.GetName().ToStdString(), preference.GetValue());
+        } else {
+            unread.erase(preference.GetName().ToStdString());
+        }
     }
     ZebApplyWindowPreferences(runtime);
 }

@@ -7,7 +7,9 @@
 // value of a secure preference is always read too, is newer than the Secret Service's (it was
 // written while there was none), and moves into the Secret Service as soon as one answers.
 // A value saved empty is stored as ESC ";" and comes back as the preference's default, as does a
-// stored value that is not valid text. Secure values never reach the log.
+// stored value that is not valid text. A secure value the Secret Service could not give at the load
+// also comes back as the default, which is then not saved while it is unchanged, so it never
+// replaces the value the service holds. Secure values never reach the log.
 // Thread: the user-interface thread.
 #include "core/QZString.h"
 

@@ -13,6 +13,7 @@
 // Thread: the user-interface thread only; no locks.
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/QZString.h"
@@ -181,6 +182,10 @@ public:
     // An empty name becomes "prefGroup001", ... and is given to the group; then the group joins the
     // set in order. Always true.
     bool AddPreferenceGroup(const QZString& name, std::unique_ptr<ZebPreferenceGroup> group);
+    // Secure preferences whose stored value could not be read at the last load (the secret store
+    // did not answer), by name, with the value they were given instead. Saving leaves such a
+    // preference out while it still holds that value, so the stand-in never replaces what is stored.
+    std::map<std::string, QZString>& GetUnreadSecurePreferences() noexcept { return m_unreadSecurePreferences; }
 
 private:
     template <class T>
@@ -217,6 +222,7 @@ private:
     NameMap<ZebObjAboutBox> m_aboutBoxes;
     std::map<QZString, ZebAction, ZebStringLessNoCase> m_globalActions;
     std::map<QZString, bool, ZebStringLessNoCase> m_options;
+    std::map<std::string, QZString> m_unreadSecurePreferences;
     std::vector<std::unique_ptr<ZebObject>> m_unregistered;
     std::vector<std::unique_ptr<ZebObject>> m_pendingDeletions;
     int m_deferDepth = 0;

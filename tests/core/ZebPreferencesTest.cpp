@@ -212,6 +212,30 @@ TEST_F(ZebPreferencesTest, RegistryValuesAreNewerAndMoveToTheSecretService) {
     EXPECT_TRUE(Stored("password"));
 }
 
+TEST_F(ZebPreferencesTest, AValueTheSecretServiceCouldNotGiveIsNotOverwrittenByItsStandIn) {
+    FakeSecretStore store;
+    Add("password", "", "default", true);
+    Add("token", "", "", true);
+    store.secrets[Secret("password")] = "real";
+    store.secrets[Secret("token")] = "t0ken";
+    store.available = false;  // the keyring is not running yet
+
+    ZebLoadPreferences(runtime);
+    EXPECT_EQ(Value("password"), "default");
+    runtime.GetPreferences().FindPreference(QZString("token"))->SetValue(QZString("changed"));
+    ZebSavePreferences(runtime);
+    EXPECT_FALSE(Stored("password"));  // the stand-in is not saved anywhere
+    EXPECT_TRUE(Stored("token"));      // a value the user set is
+
+    store.available = true;
+    ZebLoadPreferences(runtime);
+    EXPECT_EQ(Value("password"), "real");
+    EXPECT_EQ(Value("token"), "changed");
+    ZebSavePreferences(runtime);
+    EXPECT_EQ(store.secrets[Secret("password")], "real");
+    EXPECT_EQ(store.secrets[Secret("token")], "changed");
+}
+
 TEST_F(ZebPreferencesTest, ARefusingSecretServiceFallsBackToTheScrambledForm) {
     FakeSecretStore store;
     store.failStores = true;
