@@ -20,20 +20,44 @@ std::int32_t GetInt32(const unsigned char* in) {
   return static_cast<std::int32_t>(bits);
 }
 
-// One axis of the carry-over: the new start on the new monitor for a window of length `size`.
-int CarryAxis(int windowStart, int windowEnd, int oldStart, int oldEnd, int insetStart, int insetEnd,
-              int newStart, int newEnd, int size) {
-  if (windowStart <= insetStart) return windowStart + (newStart - oldStart);
-  if (windowEnd >= insetEnd) return newEnd - (oldEnd - windowEnd) - size;
-  const int oldLength = oldEnd - oldStart;
-  if (oldLength <= 0) return newStart;  // a corrupt record; unreachable after the fit test
-  const float fraction = static_cast<float>(windowStart - oldStart) / static_cast<float>(oldLength);
-  return newStart + static_cast<int>(static_cast<float>(newEnd - newStart) * fraction);
+// No monitor lies this far out. Stored records come from the settings store and may be damaged;
+// clamped to this range, sums and differences of a few coordinates stay well inside int.
+constexpr std::int32_t kCoordinateLimit = 1 << 29;
+
+std::int32_t ClampCoordinate(std::int32_t value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); }
+
+QZScreenRect Clamped(const QZScreenRect& r) {
+  return {ClampCoordinate(r.left), ClampCoordinate(r.top), ClampCoordinate(r.right), ClampCoordinate(r.bottom)};
+}
+
+// One axis of the carry-over: the new start on the new monitor for a window of length `size`;
+// nothing when a damaged record would put it beyond any monitor.
+std::optional<int> CarryAxis(long long windowStart, long long windowEnd, long long oldStart, long long oldEnd,
+                             long long insetStart, long long insetEnd, long long newStart, long long newEnd,
+                             long long size) {
+  long long start = 0;
+  if (windowStart <= insetStart) {
+    start = windowStart + (newStart - oldStart);
+  } else if (windowEnd >= insetEnd) {
+    start = newEnd - (oldEnd - windowEnd) - size;
+  } else {
+    const long long oldLength = oldEnd - oldStart;
+    if (oldLength <= 0) return std::nullopt;  // unreachable after the fit test
+    const float fraction = static_cast<float>(windowStart - oldStart) / static_cast<float>(oldLength);
+    const float offset = static_cast<float>(newEnd - newStart) * fraction;
+    if (!(offset > -static_cast<float>(kCoordinateLimit) && offset < static_cast<float>(kCoordinateLimit)))
+      return std::nullopt;
+    start = newStart + static_cast<long long>(offset);
+  }
+  if (start < -kCoordinateLimit || start > kCoordinateLimit) return std::nullopt;
+  return static_cast<int>(start);
 }
 
 long long Overlap(const QRect& a, const QRect& b) {
-  const long long w = std::min<long long>(a.x() + a.width(), b.x() + b.width()) - std::max(a.x(), b.x());
-  const long long h = std::min<long long>(a.y() + a.height(), b.y() + b.height()) - std::max(a.y(), b.y());
+  const long long w = std::min(static_cast<long long>(a.x()) + a.width(), static_cast<long long>(b.x()) + b.width()) -
+                      std::max(a.x(), b.x());
+  const long long h = std::min(static_cast<long long>(a.y()) + a.height(), static_cast<long long>(b.y()) + b.height()) -
+                      std::max(a.y(), b.y());
   return w > 0 && h > 0 ? w * h : 0;
 }
 
@@ -43,8 +67,8 @@ long long DistanceSquared(const QRect& a, const QRect& b) {
     if (bEnd <= aStart) return aStart - bEnd;
     return 0LL;
   };
-  const long long dx = gap(a.x(), a.x() + a.width(), b.x(), b.x() + b.width());
-  const long long dy = gap(a.y(), a.y() + a.height(), b.y(), b.y() + b.height());
+  const long long dx = gap(a.x(), static_cast<long long>(a.x()) + a.width(), b.x(), static_cast<long long>(b.x()) + b.width());
+  const long long dy = gap(a.y(), static_cast<long long>(a.y()) + a.height(), b.y(), static_cast<long long>(b.y()) + b.height());
   return dx * dx + dy * dy;
 }
 
@@ -54,7 +78,10 @@ QZScreenRect QZScreenRect::FromQRect(const QRect& rect) {
   return {rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
 }
 
-QRect QZScreenRect::ToQRect() const { return QRect(left, top, right - left, bottom - top); }
+QRect QZScreenRect::ToQRect() const {
+  const QZScreenRect r = Clamped(*this);
+  return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 QZBuffer ZebSerializePositions(const std::vector<QZWindowPosition>& list) {
   QZBuffer bytes;
@@ -91,24 +118,26 @@ void ZebRecordPosition(std::vector<QZWindowPosition>& list, const QRect& monitor
 std::optional<QRect> ZebPlaceOnMonitor(const std::optional<QRect>& monitor,
                                        const std::vector<QZWindowPosition>& list, QSize size) {
   if (!monitor) return std::nullopt;
-  const QZScreenRect n = QZScreenRect::FromQRect(*monitor);
+  const QZScreenRect key = QZScreenRect::FromQRect(*monitor);
   for (const QZWindowPosition& p : list) {
-    if (p.monitor == n) return p.window.ToQRect();
+    if (p.monitor == key) return p.window.ToQRect();
   }
   if (list.empty()) return std::nullopt;
-  const QZScreenRect m = list.back().monitor;
-  const QZScreenRect w = list.back().window;
+  const QZScreenRect n = Clamped(key);
+  const QZScreenRect m = Clamped(list.back().monitor);
+  const QZScreenRect w = Clamped(list.back().window);
   const long long insetLeft = static_cast<long long>(m.left) + kCarryInset;
   const long long insetTop = static_cast<long long>(m.top) + kCarryInset;
   const long long insetRight = static_cast<long long>(m.right) - kCarryInset;
   const long long insetBottom = static_cast<long long>(m.bottom) - kCarryInset;
   // A stored monitor too small for the window (a zero-size one included) cannot guide placement.
   if (insetLeft + size.width() > insetRight || insetTop + size.height() > insetBottom) return std::nullopt;
-  const int left = CarryAxis(w.left, w.right, m.left, m.right, static_cast<int>(insetLeft),
-                             static_cast<int>(insetRight), n.left, n.right, size.width());
-  const int top = CarryAxis(w.top, w.bottom, m.top, m.bottom, static_cast<int>(insetTop),
-                            static_cast<int>(insetBottom), n.top, n.bottom, size.height());
-  return QRect(left, top, size.width(), size.height());
+  const std::optional<int> left =
+      CarryAxis(w.left, w.right, m.left, m.right, insetLeft, insetRight, n.left, n.right, size.width());
+  const std::optional<int> top =
+      CarryAxis(w.top, w.bottom, m.top, m.bottom, insetTop, insetBottom, n.top, n.bottom, size.height());
+  if (!left || !top) return std::nullopt;
+  return QRect(*left, *top, size.width(), size.height());
 }
 
 QRect ZebCenterOnWorkArea(const QRect& workArea, QSize size) {

@@ -18,6 +18,7 @@ struct QZScreenRect {
   std::int32_t bottom = 0;
 
   static QZScreenRect FromQRect(const QRect& rect);
+  // As a Qt rectangle; coordinates no screen can have (a damaged record) are clamped first.
   QRect ToQRect() const;
   std::int32_t Width() const { return right - left; }
   std::int32_t Height() const { return bottom - top; }
@@ -43,7 +44,8 @@ void ZebRecordPosition(std::vector<QZWindowPosition>& list, const QRect& monitor
 // Where a window of the given size goes on a monitor (null: none), from its records: the record of
 // that very monitor, else the most recent record carried over (near an edge it keeps its distance to
 // that edge, elsewhere its proportional place). Nothing means "centre it on the work area": no
-// monitor, no records, or a size that does not fit 30 pixels inside the recorded monitor.
+// monitor, no records, a size that does not fit 30 pixels inside the recorded monitor, or a damaged
+// record that would carry the window beyond any screen.
 std::optional<QRect> ZebPlaceOnMonitor(const std::optional<QRect>& monitor,
                                        const std::vector<QZWindowPosition>& list, QSize size);
 

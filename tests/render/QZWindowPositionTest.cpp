@@ -78,6 +78,14 @@ TEST(QZWindowPosition, PlacementOnAMonitorFollowsTheRecords) {
        {100, 100}, std::nullopt},
       {"a zero-size recorded monitor", small, {Record(Ltrb(500, 500, 500, 500), Ltrb(500, 500, 510, 510))},
        {0, 0}, std::nullopt},
+      // Damaged stored values: the arithmetic must neither overflow nor place the window far away.
+      {"a recorded monitor wider than any real one", small,
+       {{{-2000000000, -2000000000, 2000000000, 2000000000}, {0, 0, 100, 100}}}, {100, 100},
+       Ltrb(640, 512, 740, 612)},
+      {"a carried place beyond every coordinate", small,
+       {{{2147482000, 0, 2147483647, 1000}, {INT32_MIN, 10, INT32_MIN + 100, 110}}}, {100, 100}, std::nullopt},
+      {"an inverted window far outside its monitor", small,
+       {{{0, 0, 1000, 1000}, {2000000000, 10, 0, 110}}}, {100, 100}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ZebPlaceOnMonitor(c.monitor, c.list, c.size), c.expected) << c.name;
 }
@@ -96,6 +104,8 @@ TEST(QZWindowPosition, MonitorOfARectangle) {
   EXPECT_EQ(ZebMonitorFromRect(monitors, Ltrb(5000, 10, 5100, 110), true), monitors[1]);
   EXPECT_EQ(ZebMonitorFromRect(monitors, Ltrb(-300, 2000, -200, 2100), true), monitors[0]);
   EXPECT_EQ(ZebMonitorFromRect(monitors, Ltrb(2000, 20, 2000, 20), false), monitors[1]);
+  // A damaged stored window rectangle spanning every coordinate still lies mostly on the first.
+  EXPECT_EQ(ZebMonitorFromRect(monitors, QZScreenRect{INT32_MIN, 0, INT32_MAX, 10}.ToQRect(), false), monitors[0]);
 }
 
 }  // namespace
