@@ -33,9 +33,10 @@ std::unique_ptr<RegistryGeneration> RegistryGeneration::OpenShared(const std::st
     std::unique_ptr<RegistryGeneration> generation(new RegistryGeneration());
     generation->m_fd = fd;
     generation->m_lockTimeoutMs = lockTimeoutMs;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || (st.st_size < static_cast<off_t>(kFileSize) && ::ftruncate(fd, kFileSize) != 0)) {
-        error = path + ": " + std::strerror(errno);
+    // The blocks are allocated now, not on the first store into the mapping: on a full disk a
+    // store into a hole of the file would kill the process with SIGBUS.
+    if (const int rc = ::posix_fallocate(fd, 0, kFileSize); rc != 0) {
+        error = path + ": " + std::strerror(rc);
         return nullptr;
     }
     void* mapping = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
