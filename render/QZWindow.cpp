@@ -359,6 +359,7 @@ void QZWindow::HandleKey(QKeyEvent* event) {
         case ZebKeyMessage::Kind::Char: focus->OnKeyPress(message); break;
         case ZebKeyMessage::Kind::KeyUp: focus->OnKeyUp(message); break;
       }
+      if (root_ == nullptr) return;  // the handler closed the window
       continue;
     }
     switch (message.kind) {

@@ -333,6 +333,32 @@ TEST_F(QZWindowTest, DragsReachTheViewThatTakesThemWithTheDragData) {
   EXPECT_EQ(ZebDragData::Current().GetKind(), ZebDragData::kNone);
 }
 
+TEST_F(QZWindowTest, AKeyFocusViewThatDestroysTheWindowEndsTheKey) {
+  // A text area whose key-down handler closes the widget, as Escape often does.
+  class ClosingArea : public BoxView {
+   public:
+    ClosingArea(QZWindow& window, Strings* log) : BoxView(nullptr, QColor(Qt::red), QSize(20, 20), log), window_(window) {}
+    bool OnKeyDown(const ZebKeyMessage& m) override {
+      BoxView::OnKeyDown(m);
+      window_.Destroy();
+      return true;
+    }
+
+   private:
+    QZWindow& window_;
+  };
+  auto area = Make<ClosingArea>(window, &viewLog);
+  window.AddView(area.get());
+  window.Render();
+  window.SetKeyFocusView(area.get());
+  viewLog.clear();
+  Key(QEvent::KeyPress, Qt::Key_Escape, "\x1b");
+  EXPECT_FALSE(window.IsCreated());
+  // The character of that key reaches neither the area nor the destroyed window's own hook.
+  EXPECT_EQ(viewLog, (Strings{"keydown 27 0", "focus lost", "detached"}));
+  EXPECT_EQ(window.log, Strings{});
+}
+
 TEST_F(QZWindowTest, DragHandlersThatDeleteElementsLeaveTheirViewsUncalled) {
   QZView* bin = AddBox("bin", {"onDragEnter", "onDragExit", "onDragDrop"}, QRect(0, 0, 20, 20));
   QZView* next = AddBox("next", {"onDragEnter", "onDragExit", "onDragDrop"}, QRect(20, 0, 20, 20));
