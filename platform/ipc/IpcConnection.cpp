@@ -35,6 +35,11 @@ constexpr std::size_t kReadBudget = 1024 * 1024;
 
 std::atomic<std::uint64_t> g_nextId{1};
 
+std::size_t Footprint(const IpcFrame& frame) { return IpcFrame::kHeaderSize + frame.payload.size(); }
+std::size_t Footprint(const IpcMessage& message) {
+  return IpcFrame::kHeaderSize + (message.copyData ? message.copyData->size() : 0);
+}
+
 // What the innermost running handler of this thread was called for.
 thread_local bool t_inSend = false;
 
@@ -175,7 +180,7 @@ bool IpcConnection::writePending() {
 void IpcConnection::readAvailable() {
   std::size_t total = 0;
   char buffer[64 * 1024];
-  while (m_fd && total < kReadBudget) {
+  while (m_fd && total < kReadBudget && !holdsTooMuch()) {
     ssize_t n = ::recv(m_fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
       m_decoder.feed(buffer, static_cast<std::size_t>(n));
@@ -194,6 +199,7 @@ void IpcConnection::readAvailable() {
   for (;;) {
     IpcFrameDecoder::Status status = m_decoder.next(frame);
     if (status == IpcFrameDecoder::Status::Frame) {
+      m_heldBytes += Footprint(frame);
       m_inbox.push_back(std::move(frame));
       frame = IpcFrame();
       continue;
@@ -206,6 +212,12 @@ void IpcConnection::readAvailable() {
     }
     break;
   }
+  // Until the event loop delivers some of what is held, the peer waits; the pump leaves it out too.
+  if (m_fd && holdsTooMuch()) m_readNotifier->setEnabled(false);
+}
+
+void IpcConnection::resumeReading() {
+  if (m_fd && !m_readNotifier->isEnabled() && !holdsTooMuch()) m_readNotifier->setEnabled(true);
 }
 
 void IpcConnection::processInbox() {
@@ -215,9 +227,11 @@ void IpcConnection::processInbox() {
   while (!m_inbox.empty()) {
     IpcFrame frame = std::move(m_inbox.front());
     m_inbox.pop_front();
+    m_heldBytes -= Footprint(frame);
     handleFrame(frame);
     if (!self) return;
   }
+  resumeReading();  // sends and dropped frames held room too
   if (m_closePending && !m_closeQueued) {
     m_closeQueued = true;
     queueDelivery(Delivery::What::Closed);
@@ -309,6 +323,7 @@ std::optional<IpcMessage> IpcConnection::accept(IpcFrame& frame) {
 }
 
 void IpcConnection::queueDelivery(Delivery::What what, IpcMessage message) {
+  if (what == Delivery::What::Message) m_heldBytes += Footprint(message);
   m_deliveries.push_back(Delivery{what, std::move(message)});
   QCoreApplication::postEvent(this, new QEvent(kDeliverEvent));  // the event queue owns the event
 }
@@ -343,6 +358,8 @@ void IpcConnection::deliverOne() {
   if (m_deliveries.empty()) return;
   Delivery delivery = std::move(m_deliveries.front());
   m_deliveries.pop_front();
+  if (delivery.what == Delivery::What::Message) m_heldBytes -= Footprint(delivery.message);
+  resumeReading();
   wakeNestedLoops();
   DispatchScope scope(false);
   switch (delivery.what) {

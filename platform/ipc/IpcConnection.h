@@ -58,6 +58,9 @@ class IpcConnection : public QObject {
   static constexpr std::chrono::milliseconds kTeardownFlush{1000};
   // Posts queued for a peer that does not read; beyond this, post() fails.
   static constexpr std::size_t kMaxQueuedBytes = 64u * 1024 * 1024;
+  // Messages read from a peer and not yet delivered; beyond this, that peer is not read until the
+  // event loop has delivered some of them (its writes stall meanwhile).
+  static constexpr std::size_t kMaxHeldBytes = 64u * 1024 * 1024;
 
   // Connects to the endpoint `name` (FindWindow plus the right to message it). Null when no process
   // holds the endpoint, and, with a log line, when the folder or the peer fails its checks.
@@ -110,6 +113,9 @@ class IpcConnection : public QObject {
 
   bool onOwnThread(const char* what) const;
   bool hasPendingOutput() const { return m_outOffset < m_out.size(); }
+  // What this connection holds of what the peer sent: read and not yet decoded, handled or delivered.
+  bool holdsTooMuch() const { return m_heldBytes + m_decoder.buffered() >= kMaxHeldBytes; }
+  void resumeReading();
   bool enqueue(const IpcFrame& frame);
   bool writePending();
   void readAvailable();
@@ -140,6 +146,7 @@ class IpcConnection : public QObject {
   std::size_t m_outOffset = 0;
   std::deque<IpcFrame> m_inbox;         // read, not yet handled
   std::deque<Delivery> m_deliveries;    // posts and events waiting for the event loop
+  std::size_t m_heldBytes = 0;          // the frames in m_inbox and the messages in m_deliveries
   std::uint32_t m_nextSeq = 0;
   std::unordered_set<std::uint32_t> m_outstanding;   // sends waiting for their reply
   std::unordered_map<std::uint32_t, std::int64_t> m_replies;

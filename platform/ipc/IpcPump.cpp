@@ -60,8 +60,12 @@ bool IpcPump::Run(const std::function<bool()>& done, Clock::time_point deadline,
     for (IpcConnection* c : registry.connections) {
       if (!c->m_fd) continue;
       connections.emplace_back(c);
-      const short events = static_cast<short>(POLLIN | (c->hasPendingOutput() ? POLLOUT : 0));
-      fds.push_back(pollfd{c->m_fd.get(), events, 0});
+      // A connection that holds too much of what its peer sent is not read until the event loop
+      // has delivered some of it; one with nothing to read or write is left out of the poll, or
+      // a peer's hang-up would wake it at once, again and again.
+      const short events =
+          static_cast<short>((c->holdsTooMuch() ? 0 : POLLIN) | (c->hasPendingOutput() ? POLLOUT : 0));
+      fds.push_back(pollfd{events != 0 ? c->m_fd.get() : -1, events, 0});
     }
     for (IpcServer* s : registry.servers) {
       servers.emplace_back(s);

@@ -1,8 +1,8 @@
 #pragma once
 // The waits a thread makes on its endpoints outside the Qt event loop: while a send waits for its
 // reply, while queued posts are written out, and while the caller waits on one more descriptor.
-// During such a wait every connection and server of the thread keeps being read, written and
-// accepted, and incoming sends are served at once (as a thread blocked in SendMessage still answers
+// During such a wait every connection and server of the thread keeps being read (up to the cap on
+// what a connection holds undelivered), written and accepted, and incoming sends are served at once (as a thread blocked in SendMessage still answers
 // messages sent to it, which is why two processes sending to each other cannot deadlock). Incoming
 // posts stay queued for the event loop, and no timer, posted event or input runs.
 // Thread: each connection and server belongs to the pump of the thread that made it.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <poll.h>
@@ -207,6 +208,38 @@ int Raw(const std::string& what, const std::string& path) {
   return rc;
 }
 
+// flood <socket path>: greets, then writes posts of 1 MiB of text as fast as the manager takes them.
+// Exits with the number of posts written whole once the manager has taken nothing for a second
+// (so it is below 200), or 200 when it has taken 200 of them (5: the endpoint cannot be reached).
+int Flood(const std::string& path) {
+  constexpr int kMost = 200;
+  int fd = RawConnect(path);
+  if (fd < 0) return 5;
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) return 1;
+  const std::string post =
+      Frame(IpcFrameType::Post, static_cast<std::uint16_t>(IpcKind::TellWidget), std::string(1 << 20, 'a'),
+            IpcFrame::kFlagCopyData);
+  std::string bytes = Frame(IpcFrameType::Hello, 0, {}, 0, static_cast<std::int64_t>(IpcPeerRole::Child)) + post;
+  int whole = -1;  // the greeting goes first
+  std::size_t offset = 0;
+  while (whole < kMost) {
+    ssize_t n = ::send(fd, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
+    if (n > 0) {
+      offset += static_cast<std::size_t>(n);
+      if (offset < bytes.size()) continue;
+      whole += whole < 0 ? 2 : 1;  // the first buffer holds the greeting and one post
+      bytes = post;
+      offset = 0;
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return 1;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 1000) == 0) break;  // the manager has stopped reading
+  }
+  ::close(fd);
+  return whole < 0 ? 0 : whole;
+}
+
 // race <start: CLOCK_REALTIME ns> <contenders>: from the same instant, each contender looks for a
 // manager and, finding none, claims the endpoint. The winner serves until it has been handed the path
 // of every other contender and exits 10 + their number; a loser hands its path over and exits 0.
@@ -301,6 +334,7 @@ int main(int argc, char** argv) {
   if (mode == "serve") return Serve(app);
   if (mode == "forge") return Forge();
   if (mode == "raw" && argc >= 4) return Raw(argv[2], argv[3]);
+  if (mode == "flood" && argc >= 3) return Flood(argv[2]);
   if (mode == "race" && argc >= 4) return Race(app, std::atoll(argv[2]), std::atoi(argv[3]));
   if (mode == "manager" && argc >= 3) return Manager(app, argv[2]);
   if (mode == "watch" && argc >= 3) return Watch(app, argv[2]);

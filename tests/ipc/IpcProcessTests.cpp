@@ -263,6 +263,25 @@ TEST_F(IpcProcessTest, WhatFailsTheChecksOnArrivalIsDroppedOrEndsTheConnection) 
   }
 }
 
+TEST_F(IpcProcessTest, APeerThatPostsWithoutPauseIsHeldBackWhileThisProcessWaits) {
+  // Posts are delivered only from the event loop, so during a wait outside it they pile up. Past a
+  // cap this process stops reading from that peer, whose writes then stall, instead of holding
+  // whatever it is sent.
+  constexpr int kHeldMiB = static_cast<int>(IpcConnection::kMaxHeldBytes >> 20);
+  static_assert(kHeldMiB + 16 < 200, "the peer gives up flooding after 200 MiB");
+  const std::string socket = IpcRuntimeDir::Open()->path() + "/" + qztest::kEndpoint.socketFileName();
+  auto peer = StartPeer({"flood", socket});
+  ASSERT_TRUE(peer);
+  EXPECT_TRUE(IpcPump::WaitForReadable(peer->pidfd(), 30s));
+  ASSERT_FALSE(peer->isRunning());
+  const int written = peer->exit()->code;
+  EXPECT_LT(written, kHeldMiB + 16) << "this process went on reading without bound";
+  // Nothing is lost: what was written whole arrives once the event loop runs again.
+  ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 20s));
+  EXPECT_EQ(received.size(), static_cast<std::size_t>(written));
+  EXPECT_EQ(count(IpcKind::TellWidget), received.size());
+}
+
 TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a peer as another user";
   // Let the other user reach the socket at all, so that only the credential check stands in its way.
