@@ -75,13 +75,14 @@ private:
 // Lets every log line through (debug level on) and keeps the error lines.
 class LogCapture final : public ZebLogSink, public ZebLogContext {
 public:
-    LogCapture() {
+    // Puts back the context it replaced: the process runtime installs itself as the log context.
+    LogCapture() : previousContext_(&ZebGetLogContext()) {
         ZebSetLogContext(this);
         ZebSetLogSink(this);
     }
     ~LogCapture() override {
         ZebSetLogSink(nullptr);
-        ZebSetLogContext(nullptr);
+        ZebSetLogContext(previousContext_);
     }
     int GetDebugLevel() const noexcept override { return 2; }
     QZString GetWidgetName() const override { return QZString(); }
@@ -103,6 +104,8 @@ public:
 
 private:
     static std::string Utf8(const CStringW& text) { return QZString(text).ToStdString(); }
+
+    const ZebLogContext* previousContext_;
 };
 
 }  // namespace elements_test
