@@ -116,7 +116,9 @@ TEST_F(ZebLogTest, OutsideTextPassedAsAnArgumentIsNotInterpreted) {
 }
 
 TEST(ZebLogMirrorTest, StderrMirrorCopiesEveryLineWithItsLevel) {
-    // The variable is read once per process, so the check runs in a child of its own.
+    // The variable is read once per process, so the check runs in a freshly started child of its
+    // own (a forked one would inherit what earlier tests in this process had already read).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             ::setenv("QUILLOMATICS_LOG_STDERR", "1", 1);
