@@ -4,18 +4,24 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <algorithm>
 
 namespace {
 
 constexpr std::size_t kFileSize = 4096;
+
+std::atomic<std::uint64_t> g_forks{0};
+
+void CountFork() noexcept { g_forks.fetch_add(1, std::memory_order_relaxed); }
 
 static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free,
               "the shared counter needs lock-free 64-bit atomics to work across processes");
@@ -32,6 +38,7 @@ std::unique_ptr<RegistryGeneration> RegistryGeneration::OpenShared(const std::st
     }
     std::unique_ptr<RegistryGeneration> generation(new RegistryGeneration());
     generation->m_fd = fd;
+    generation->m_fdForks = ForkCount();
     generation->m_lockTimeoutMs = lockTimeoutMs;
     // The blocks are allocated now, not on the first store into the mapping: on a full disk a
     // store into a hole of the file would kill the process with SIGBUS.
@@ -68,9 +75,26 @@ std::uint64_t RegistryGeneration::Load() const noexcept {
     return std::atomic_ref<std::uint64_t>(*m_counter).load(std::memory_order_seq_cst);
 }
 
+std::uint64_t RegistryGeneration::ForkCount() noexcept {
+    static const bool registered = ::pthread_atfork(nullptr, nullptr, CountFork) == 0;
+    (void)registered;
+    return g_forks.load(std::memory_order_relaxed);
+}
+
 bool RegistryGeneration::Lock() noexcept {
     if (m_fd < 0) {
         return true;
+    }
+    if (m_fdForks != ForkCount()) {
+        // Inherited from the parent: a fresh open file of the same file (even if it was renamed
+        // since), without unlocking the inherited one, which would release the parent's lock.
+        const int own = ::open(("/proc/self/fd/" + std::to_string(m_fd)).c_str(), O_RDWR | O_CLOEXEC);
+        if (own < 0) {
+            return false;
+        }
+        ::close(m_fd);
+        m_fd = own;
+        m_fdForks = ForkCount();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_lockTimeoutMs);
     auto pause = std::chrono::microseconds(50);

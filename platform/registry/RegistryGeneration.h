@@ -6,7 +6,8 @@
 // loads the same even value before and after reading the database knows that no write overlapped
 // its read, and may serve that result from memory for as long as the counter keeps that value. A
 // writer killed mid-transaction releases the lock but leaves the counter odd, which turns caching
-// off until the next writer mends it. A store in memory uses a counter of its own process.
+// off until the next writer mends it. A store in memory uses a counter of its own process. A
+// forked child locks through a file of its own, so it never shares its parent's lock.
 // Thread: callers serialise writers of one process (the store's lock); loads may come from any thread.
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,10 @@ public:
     RegistryGeneration& operator=(const RegistryGeneration&) = delete;
 
     std::uint64_t Load() const noexcept;
+
+    // How many times this process is a child forked from the process it was (grows in each child).
+    // Anything opened before a fork and held in the child must be opened afresh there.
+    static std::uint64_t ForkCount() noexcept;
     static bool IsStable(std::uint64_t value) noexcept { return value % 2 == 0; }
 
     // The span of one write: the lock is held and the counter odd while it lives.
@@ -53,6 +58,9 @@ private:
     void Unlock() noexcept;
 
     int m_fd = -1;
+    // A child inherits the lock's open file and with it any lock its parent holds: it takes a file
+    // of its own before it locks (ForkCount() at the time m_fd was opened).
+    std::uint64_t m_fdForks = 0;
     void* m_mapping = nullptr;
     std::uint64_t* m_counter = nullptr;
     std::uint64_t m_localCounter = 0;

@@ -550,6 +550,14 @@ private:
     }
 
     bool EnsureOpen(bool writes) {
+        if (m_db.Valid() && !m_memory && m_openForks != RegistryGeneration::ForkCount()) {
+            // A connection inherited across fork() must not be used (its locks belong to the parent,
+            // which may checkpoint and remove the journal under it) nor closed: open one afresh.
+            m_statements.reset();
+            m_db.Abandon();
+            ++m_epoch;
+            ClearCache();
+        }
         if (m_db.Valid()) {
             // Another process may have moved a damaged database aside and started a fresh one: a
             // write must land in the file that now stands at the path, and so must a read once
@@ -674,6 +682,7 @@ private:
             return OpenResult::Damaged;
         }
         m_identityCheckedAt = m_generation->Load();
+        m_openForks = RegistryGeneration::ForkCount();
         return OpenResult::Opened;
     }
 
@@ -801,6 +810,7 @@ private:
     bool m_caching = false;
     std::uint64_t m_epoch = 0;
     std::uint64_t m_identityCheckedAt = kNoTag;
+    std::uint64_t m_openForks = 0;  // RegistryGeneration::ForkCount() when m_db was opened
     std::uint64_t m_cacheTag = kNoTag;
     std::unordered_map<std::string, CachedKey> m_cache;
     std::size_t m_cacheBytes = 0;

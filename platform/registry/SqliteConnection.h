@@ -20,6 +20,9 @@ public:
     bool Valid() const noexcept { return m_db != nullptr; }
     sqlite3* Get() const noexcept { return m_db.get(); }
     void Close() noexcept { m_db.reset(); }
+    // Forgets the connection without closing it: for a connection inherited across fork(), whose
+    // closing would act on the parent's locks and journal. Its memory is left to the process.
+    void Abandon() noexcept { (void)m_db.release(); }
 
     // Runs SQL without parameters (schema, pragmas, transaction control); returns the result code.
     int Execute(std::string_view sql) noexcept;

@@ -56,4 +56,34 @@ TEST(RegistryGeneration, AFullDiskGivesNoCounterInsteadOfACrash) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
+TEST(RegistryGeneration, AForkedChildDoesNotShareItsParentsWriterLock) {
+    const std::string database = qztest::MakeTempDir("fork") + "/registry.sqlite3";
+    std::string error;
+    std::unique_ptr<RegistryGeneration> generation = RegistryGeneration::OpenShared(database, 100, error);
+    ASSERT_TRUE(generation) << error;
+    {
+        RegistryGeneration::WriteSection parent(*generation);
+        ASSERT_TRUE(parent.Locked());
+        // Sharing the lock would let two writers overlap, and the counter could then go back to a
+        // value that readers kept a stale copy under.
+        const int status = InChild([&] {
+            RegistryGeneration::WriteSection child(*generation);
+            return child.Locked() ? 1 : 0;
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+        std::unique_ptr<RegistryGeneration> other = RegistryGeneration::OpenShared(database, 100, error);
+        ASSERT_TRUE(other) << error;
+        RegistryGeneration::WriteSection third(*other);
+        EXPECT_FALSE(third.Locked()) << "the child's exit must not release the parent's lock";
+    }
+    // Once the parent is done, a child writes as a process of its own.
+    const std::uint64_t before = generation->Load();
+    const int status = InChild([&] {
+        RegistryGeneration::WriteSection child(*generation);
+        return child.Locked() ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(generation->Load(), before + 2);
+}
+
 }  // namespace

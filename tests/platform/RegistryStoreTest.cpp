@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,33 @@ TEST_F(RegistryStoreTest, TwoConnectionsSeeEachOthersWritesAtOnce) {
     EXPECT_EQ(first.QueryValue("Shared", "n"), (RegistryValue{kRegSz, Bytes("2")}));
     ASSERT_TRUE(second.DeleteValue("shared", "N"));
     EXPECT_FALSE(first.QueryValue("Shared", "n"));
+}
+
+TEST_F(RegistryStoreTest, AForkedChildWritesThroughAConnectionOfItsOwn) {
+    auto store = std::make_unique<RegistryStore>(m_path);
+    ASSERT_TRUE(store->SetValue("Shared", "n", kRegSz, Bytes("1")));
+    ASSERT_TRUE(store->QueryValue("Shared", "n"));
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        char byte;
+        const bool woken = ::read(go[0], &byte, 1) == 1;
+        // The parent has closed its connection by now, and with it checkpointed the journal.
+        const bool wrote = store->SetValue("Shared", "n", kRegSz, Bytes("2"));
+        const bool read = store->QueryValue("Shared", "n") == RegistryValue{kRegSz, Bytes("2")};
+        ::_exit(woken && wrote && read ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    store.reset();
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ::close(go[0]);
+    ::close(go[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(RegistryStore(m_path).QueryValue("Shared", "n"), (RegistryValue{kRegSz, Bytes("2")}))
+        << "the child's write must reach the database";
 }
 
 TEST_F(RegistryStoreTest, TheDatabaseIsPrivateToTheUser) {
