@@ -6,6 +6,7 @@
 #include "core/ZebObject.h"
 #include "render/FadeAnimation.h"
 #include "render/MoveAnimation.h"
+#include "render/QZViewRef.h"
 #include "render/QZWindow.h"
 #include "render/ZebElementEvents.h"
 
@@ -63,11 +64,20 @@ QZView::~QZView() {
   subviews.swap(subviews_);
   for (QZView* view : subviews) {
     view->superview_ = nullptr;
-    if (QZWindow* previous = view->window_) {
-      view->window_ = nullptr;
-      view->OnWindowChanged(previous);
-    }
+    view->TakeWindow(nullptr);
     view->Release();
+  }
+}
+
+void QZView::TakeWindow(QZWindow* window) {
+  if (window_ != window) {
+    QZWindow* previous = window_;
+    window_ = window;
+    OnWindowChanged(previous);
+  }
+  for (QZView* view : std::vector<QZView*>(subviews_)) {
+    const QZViewRef hold(view);
+    view->TakeWindow(window);
   }
 }
 
@@ -320,9 +330,7 @@ QRect QZView::GetFrame() {
 
 void QZView::SetWindow(QZWindow* window) {
   if (window == window_) return;
-  QZWindow* previous = window_;
-  window_ = window;
-  OnWindowChanged(previous);
+  TakeWindow(window);
   if (window_ != nullptr) {
     needsDisplay_ = true;
     window_->Invalidate();
@@ -351,9 +359,7 @@ void QZView::AddSubview(QZView* view) {
   InsertSorted(view);
   view->superview_ = this;
   if (view->window_ != window_) {
-    QZWindow* previous = view->window_;
-    view->window_ = window_;
-    view->OnWindowChanged(previous);
+    view->TakeWindow(window_);
     if (window_ != nullptr) {
       view->needsDisplay_ = true;
       window_->Invalidate();
@@ -368,10 +374,7 @@ void QZView::RemoveSubview(QZView* view) {
   view->AddRef();  // keeps it alive through the hooks
   if (Unlink(view)) {
     OnSubviewRemoved(view);
-    if (QZWindow* previous = view->window_) {
-      view->window_ = nullptr;
-      view->OnWindowChanged(previous);
-    }
+    view->TakeWindow(nullptr);
     view->superview_ = nullptr;
   }
   view->Release();

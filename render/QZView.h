@@ -160,6 +160,8 @@ class QZView {
   bool OwnerHasAction(const QZString& trigger) const;
 
  private:
+  // This view and every view below it take the window (null: none), each told of the change.
+  void TakeWindow(QZWindow* window);
   void InsertSorted(QZView* view);
   bool Unlink(QZView* view);
   void StoreOpacity(int opacity);

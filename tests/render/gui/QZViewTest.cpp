@@ -221,3 +221,33 @@ TEST_F(QZViewTest, ViewsWithoutOwnerTakeNoInputAndDescribeThemselves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view inside another follows it into and out of windows, so that it never points at a window
+// that is gone.
+TEST(QZViewNesting, SubviewsOfSubviewsFollowTheirWindow) {
+  std::vector<std::string> log;
+  auto parent = viewtest::Make<BoxView>(nullptr, QColor(Qt::red), QSize(20, 20));
+  auto child = viewtest::Make<BoxView>(nullptr, QColor(Qt::green), QSize(5, 5));
+  auto grandchild = viewtest::Make<BoxView>(nullptr, QColor(Qt::blue), QSize(2, 2), &log);
+  auto window = std::make_unique<QZWindow>();
+  ASSERT_TRUE(window->Create());
+  parent->AddSubview(child.get());
+  window->AddView(parent.get());  // a tree joins a window whole
+  EXPECT_EQ(child->GetWindow(), window.get());
+  child->AddSubview(grandchild.get());
+  EXPECT_EQ(grandchild->GetWindow(), window.get());
+  window->RemoveView(parent.get());  // and leaves it whole
+  EXPECT_EQ(child->GetWindow(), nullptr);
+  EXPECT_EQ(grandchild->GetWindow(), nullptr);
+  window->AddView(parent.get());
+  window.reset();  // the tree outlives the window
+  EXPECT_EQ(child->GetWindow(), nullptr);
+  EXPECT_EQ(grandchild->GetWindow(), nullptr);
+  grandchild->SetHAlign(QZView::kAlignCenter);
+  EXPECT_EQ(grandchild->GetFrame(), QRect(-2, 0, 2, 2));  // laid out without a window
+  EXPECT_EQ(log, (std::vector<std::string>{"attached", "detached", "attached", "detached"}));
+}
+
+}  // namespace
