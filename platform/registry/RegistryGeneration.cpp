@@ -46,6 +46,13 @@ std::unique_ptr<RegistryGeneration> RegistryGeneration::OpenShared(const std::st
         error = path + ": " + std::strerror(rc);
         return nullptr;
     }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    generation->m_device = st.st_dev;
+    generation->m_inode = st.st_ino;
     void* mapping = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapping == MAP_FAILED) {
         error = path + ": " + std::strerror(errno);
@@ -73,6 +80,14 @@ RegistryGeneration::~RegistryGeneration() {
 
 std::uint64_t RegistryGeneration::Load() const noexcept {
     return std::atomic_ref<std::uint64_t>(*m_counter).load(std::memory_order_seq_cst);
+}
+
+bool RegistryGeneration::StillBeside(const std::string& databasePath) const noexcept {
+    if (m_fd < 0) {
+        return true;
+    }
+    struct stat st;
+    return ::stat((databasePath + "-gen").c_str(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
 }
 
 std::uint64_t RegistryGeneration::ForkCount() noexcept {

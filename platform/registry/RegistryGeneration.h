@@ -9,6 +9,8 @@
 // off until the next writer mends it. A store in memory uses a counter of its own process. A
 // forked child locks through a file of its own, so it never shares its parent's lock.
 // Thread: callers serialise writers of one process (the store's lock); loads may come from any thread.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +34,9 @@ public:
     // Anything opened before a fork and held in the child must be opened afresh there.
     static std::uint64_t ForkCount() noexcept;
     static bool IsStable(std::uint64_t value) noexcept { return value % 2 == 0; }
+    // False when the counter's file no longer stands beside the database (moved away or replaced):
+    // the processes that use the database now count in another file. True for a local counter.
+    bool StillBeside(const std::string& databasePath) const noexcept;
 
     // The span of one write: the lock is held and the counter odd while it lives.
     class WriteSection {
@@ -61,6 +66,8 @@ private:
     // A child inherits the lock's open file and with it any lock its parent holds: it takes a file
     // of its own before it locks (ForkCount() at the time m_fd was opened).
     std::uint64_t m_fdForks = 0;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
     void* m_mapping = nullptr;
     std::uint64_t* m_counter = nullptr;
     std::uint64_t m_localCounter = 0;

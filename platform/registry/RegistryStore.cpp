@@ -32,6 +32,8 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 10000;
 // A store that could not be opened for a passing reason is tried again after this pause.
 constexpr auto kReopenPause = std::chrono::seconds(1);
+// How long an open store trusts, without any write, that its files still stand at its path.
+constexpr auto kFileRecheck = std::chrono::milliseconds(100);
 constexpr std::int64_t kRootKeyId = 1;
 constexpr const char* kMemoryPath = ":memory:";
 // What one process keeps of what it read: keys up to this size, all together up to the second.
@@ -303,6 +305,7 @@ public:
     bool RunWrite(const char* what, Op&& op, Patch&& patch) noexcept {
         try {
             std::lock_guard<std::mutex> lock(m_mutex);
+            int moved = 0;
             for (int attempt = 0; attempt < 2; ++attempt) {
                 if (!EnsureOpen(true)) {
                     return false;
@@ -313,6 +316,14 @@ public:
                     if (!section.Locked()) {
                         Diagnose(std::string(what) + " failed in " + m_path + ": another process holds its lock");
                         return false;
+                    }
+                    // The files may have been moved away while this process waited for the lock
+                    // (another process moving a damaged database aside): write where they stand now.
+                    if (!m_memory && moved < 2 && !FilesInPlace()) {
+                        ++moved;
+                        --attempt;
+                        m_identityCheckedAt = kNoTag;
+                        continue;
                     }
                     rc = op(*m_statements);
                     if (IsOk(rc) && m_cacheTag == section.Before()) {
@@ -520,6 +531,13 @@ public:
 
     std::optional<RegistryChangeToken> ChangeToken() noexcept {
         std::lock_guard<std::mutex> lock(m_mutex);
+        try {
+            if (m_db.Valid() && !EnsureOpen(false)) {
+                return std::nullopt;
+            }
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
         if (!m_caching || !m_generation || !m_db.Valid()) {
             return std::nullopt;
         }
@@ -549,6 +567,16 @@ private:
         return false;
     }
 
+    // Whether the database and its counter still stand at the path; when not, the next
+    // EnsureOpen() opens them again.
+    bool FilesInPlace() {
+        if (m_generation->StillBeside(m_path) && FileIdentity::Of(m_path) == m_identity) {
+            return true;
+        }
+        m_forceReopen = true;
+        return false;
+    }
+
     bool EnsureOpen(bool writes) {
         if (m_db.Valid() && !m_memory && m_openForks != RegistryGeneration::ForkCount()) {
             // A connection inherited across fork() must not be used (its locks belong to the parent,
@@ -565,16 +593,25 @@ private:
             if (m_memory) {
                 return true;
             }
+            // Files moved away from under the store leave it with a counter nobody else raises any
+            // more, so the files are also looked at again after a while without any write.
             const std::uint64_t generation = m_generation->Load();
-            if (!writes && generation == m_identityCheckedAt) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!writes && generation == m_identityCheckedAt && now < m_identityCheckDue) {
                 return true;
             }
-            if (FileIdentity::Of(m_path) == m_identity) {
+            const bool counterInPlace = m_generation->StillBeside(m_path);
+            if (counterInPlace && FileIdentity::Of(m_path) == m_identity && !m_forceReopen) {
                 m_identityCheckedAt = generation;
+                m_identityCheckDue = now + kFileRecheck;
                 return true;
             }
+            m_forceReopen = false;
             Close();
             ClearCache();
+            if (!counterInPlace) {
+                m_generation.reset();  // opened again beside the database that stands there now
+            }
         }
         const auto now = std::chrono::steady_clock::now();
         if (now < m_nextAttempt) {
@@ -682,6 +719,7 @@ private:
             return OpenResult::Damaged;
         }
         m_identityCheckedAt = m_generation->Load();
+        m_identityCheckDue = std::chrono::steady_clock::now() + kFileRecheck;
         m_openForks = RegistryGeneration::ForkCount();
         return OpenResult::Opened;
     }
@@ -810,7 +848,9 @@ private:
     bool m_caching = false;
     std::uint64_t m_epoch = 0;
     std::uint64_t m_identityCheckedAt = kNoTag;
-    std::uint64_t m_openForks = 0;  // RegistryGeneration::ForkCount() when m_db was opened
+    std::uint64_t m_openForks = 0;
+    bool m_forceReopen = false;
+    std::chrono::steady_clock::time_point m_identityCheckDue{};  // RegistryGeneration::ForkCount() when m_db was opened
     std::uint64_t m_cacheTag = kNoTag;
     std::unordered_map<std::string, CachedKey> m_cache;
     std::size_t m_cacheBytes = 0;

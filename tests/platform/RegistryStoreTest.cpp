@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/registry/RegistryStore.h"
@@ -178,6 +180,29 @@ TEST_F(RegistryStoreTest, AForkedChildWritesThroughAConnectionOfItsOwn) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     EXPECT_EQ(RegistryStore(m_path).QueryValue("Shared", "n"), (RegistryValue{kRegSz, Bytes("2")}))
         << "the child's write must reach the database";
+}
+
+TEST_F(RegistryStoreTest, AStoreFollowsItsFilesWhenTheyAreMovedAwayUnderIt) {
+    RegistryStore kept(m_path);
+    ASSERT_TRUE(kept.SetValue("Shared", "n", kRegSz, Bytes("1")));
+    ASSERT_TRUE(kept.QueryValue("Shared", "n"));
+    const std::optional<RegistryChangeToken> before = kept.ChangeToken();
+    // The whole folder, change counter included, goes; the next process starts a new one.
+    std::filesystem::rename(m_folder, m_folder + ".moved");
+    ASSERT_TRUE(RegistryStore(m_path).SetValue("Shared", "n", kRegSz, Bytes("2")));
+
+    const RegistryValue two{kRegSz, Bytes("2")};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (kept.QueryValue("Shared", "n") != two && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(kept.QueryValue("Shared", "n"), two);
+    EXPECT_NE(kept.ChangeToken(), before);
+    // From then on both share the new counter: a write is seen at once again.
+    ASSERT_TRUE(RegistryStore(m_path).SetValue("Shared", "n", kRegSz, Bytes("3")));
+    EXPECT_EQ(kept.QueryValue("Shared", "n"), (RegistryValue{kRegSz, Bytes("3")}));
+    ASSERT_TRUE(kept.SetValue("Shared", "m", kRegSz, Bytes("4")));
+    EXPECT_EQ(RegistryStore(m_path).QueryValue("Shared", "m"), (RegistryValue{kRegSz, Bytes("4")}));
 }
 
 TEST_F(RegistryStoreTest, TheDatabaseIsPrivateToTheUser) {
