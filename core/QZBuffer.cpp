@@ -44,6 +44,38 @@ bool PointsInto(const void* p, const unsigned char* begin, int size) noexcept {
     return address >= first && address < first + static_cast<std::uintptr_t>(size);
 }
 
+// Text-mode reading in place: the bytes end at the first Ctrl+Z and every CR LF pair becomes LF.
+// Returns the new length. Both searches go through memchr; the bytes between two CRs move once.
+std::size_t ApplyTextMode(unsigned char* data, std::size_t size) noexcept {
+    if (const void* stop = std::memchr(data, kCtrlZ, size)) {
+        size = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - data);
+    }
+    unsigned char* const end = data + size;
+    auto* cr = static_cast<unsigned char*>(std::memchr(data, '\r', size));
+    if (cr == nullptr) {
+        return size;
+    }
+    unsigned char* out = cr;        // where the next kept byte goes
+    const unsigned char* in = cr;   // the first byte not yet placed
+    while (cr != nullptr) {
+        // [in, cr) stay; the CR itself goes only when an LF follows it.
+        const bool pair = cr + 1 < end && cr[1] == '\n';
+        const std::size_t keep = static_cast<std::size_t>((pair ? cr : cr + 1) - in);
+        if (out != in) {
+            std::memmove(out, in, keep);
+        }
+        out += keep;
+        in = cr + 1;
+        cr = in < end ? static_cast<unsigned char*>(std::memchr(cr + 1, '\r', static_cast<std::size_t>(end - in)))
+                      : nullptr;
+    }
+    const std::size_t tail = static_cast<std::size_t>(end - in);
+    if (out != in) {
+        std::memmove(out, in, tail);
+    }
+    return static_cast<std::size_t>(out - data) + tail;
+}
+
 }  // namespace
 
 QZBuffer::QZBuffer(int n) {
@@ -336,18 +368,7 @@ bool QZBuffer::ReadFileAt(const char* utf8Path) {
     const bool utf16 = got >= 2 && ((m_data[0] == 0xFF && m_data[1] == 0xFE) ||
                                     (m_data[0] == 0xFE && m_data[1] == 0xFF));
     if (!utf16) {
-        int out = 0;
-        for (int i = 0; i < got; ++i) {
-            const unsigned char b = m_data[static_cast<size_t>(i)];
-            if (b == kCtrlZ) {
-                break;
-            }
-            if (b == '\r' && i + 1 < got && m_data[static_cast<size_t>(i) + 1] == '\n') {
-                continue;
-            }
-            m_data[static_cast<size_t>(out++)] = b;
-        }
-        m_length = out;
+        m_length = static_cast<int>(ApplyTextMode(m_data.get(), static_cast<std::size_t>(got)));
     }
     return true;
 }

@@ -284,24 +284,14 @@ int QZString::ByteOffsetOf(int i) const noexcept {
     if (bytes == m_count) {
         return i;  // Only ASCII: one byte per character.
     }
-    const auto* p = m_utf8.GetData();
-    int pos = 0;
-    for (int k = 0; k < i && pos < bytes; ++k) {
-        pos += LeadLength(p[pos]);
-    }
-    return pos;
+    return ZebUTF8OffsetOfCharacter(c_str(), bytes, i);
 }
 
 int QZString::CharIndexOfByte(int byteOffset) const noexcept {
     if (GetByteLength() == m_count) {
         return byteOffset;
     }
-    const auto* p = m_utf8.GetData();
-    int index = 0;
-    for (int pos = 0; pos < byteOffset; ++index) {
-        pos += LeadLength(p[pos]);
-    }
-    return index;
+    return ZebCountUTF8Characters(c_str(), byteOffset);
 }
 
 char32_t QZString::GetAt(int i) const {

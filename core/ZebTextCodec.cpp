@@ -1,6 +1,10 @@
 #include "core/ZebTextCodec.h"
 
+#include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "core/QZString.h"
@@ -8,6 +12,82 @@
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Bytes of the leading ASCII run of the `size` bytes at p (the first byte need not be ASCII).
+// Whole words are read with memcpy and never beyond p + size; the first byte of 0x80 and up in a
+// word is found from the word's high bits in memory order.
+std::size_t AsciiRunLength(const unsigned char* p, std::size_t size) noexcept {
+    std::size_t i = 0;
+    while (size - i >= 16) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 8, 8);
+        if (((a | b) & kHighBits) != 0) {
+            break;
+        }
+        i += 16;
+    }
+    while (size - i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        const std::uint64_t high = word & kHighBits;
+        if (high != 0) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                       : std::countl_zero(high);
+            return i + static_cast<std::size_t>(bit) / 8;
+        }
+        i += 8;
+    }
+    while (i < size && p[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// The number of bytes whose top bit is set in flags, which holds nothing but top bits; a multiply
+// adds the eight lanes (std::popcount is a library call on the base instruction set).
+inline std::size_t CountFlags(std::uint64_t flags) noexcept {
+    return static_cast<std::size_t>(((flags >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
+// Eight bytes with the first at the lowest bits, whatever the machine's byte order.
+inline std::uint64_t LoadLittle(const unsigned char* p) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+// Checks the UTF-8 structure of eight bytes (the first at the lowest bits) in one go. Each byte's
+// class becomes a flag in its top bit; every lead byte requires continuation bytes in the next one
+// to three positions, and the word is well-formed exactly when the required positions and the
+// continuation bytes coincide and no byte is 0xF8 or above. `pending` carries the requirements
+// that run past the word into the next; `continuations` adds the word's continuation bytes.
+[[gnu::always_inline]] inline bool CheckWord(std::uint64_t word, std::uint64_t& pending, std::size_t& continuations) noexcept {
+    const std::uint64_t bit7 = word & kHighBits;
+    const std::uint64_t bit6 = (word << 1) & kHighBits;
+    const std::uint64_t bit5 = (word << 2) & kHighBits;
+    const std::uint64_t bit4 = (word << 3) & kHighBits;
+    const std::uint64_t bit3 = (word << 4) & kHighBits;
+    const std::uint64_t continuation = bit7 & ~bit6;
+    const std::uint64_t lead = bit7 & bit6;                 // 0xC0 and up
+    const std::uint64_t lead3up = lead & bit5;              // 0xE0 and up
+    const std::uint64_t lead4up = lead3up & bit4;           // 0xF0 and up
+    const std::uint64_t invalid = lead4up & bit3;           // 0xF8 and up
+    const std::uint64_t required = pending | (lead << 8) | (lead3up << 16) | (lead4up << 24);
+    pending = (lead >> 56) | (lead3up >> 48) | (lead4up >> 40);
+    continuations += CountFlags(continuation);
+    return (required ^ continuation) == 0 && invalid == 0;
+}
+
+// Bytes of the character whose lead byte b belongs to structurally valid UTF-8.
+int LeadLengthOfValid(unsigned char b) noexcept {
+    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+}
 
 bool IsContinuation(unsigned char b) noexcept {
     return (b & 0xC0) == 0x80;
@@ -178,28 +258,88 @@ int ZebUTF8ToUTF16(const char* utf8, int byteLength, int charCount, QZBuffer& ou
 }
 
 bool ZebValidateUTF8(const char* p, int n, int* charCount) noexcept {
-    int count = 0;
     if (p != nullptr && n > 0) {
         const auto* u = reinterpret_cast<const unsigned char*>(p);
-        int i = 0;
-        while (i < n) {
-            const int length = SequenceLength(u[i]);
-            if (length == 0 || length > n - i) {
+        const std::size_t size = static_cast<std::size_t>(n);
+        std::size_t continuations = 0;
+        std::uint64_t pending = 0;  // continuation bytes owed to the next word by its predecessor
+        std::size_t i = 0;
+        while (size - i >= 16) {
+            const std::uint64_t a = LoadLittle(u + i);
+            const std::uint64_t b = LoadLittle(u + i + 8);
+            if (pending == 0 && ((a | b) & kHighBits) == 0) {
+                i += 16;  // ASCII needs no further look
+                continue;
+            }
+            if (!CheckWord(a, pending, continuations) || !CheckWord(b, pending, continuations)) {
                 return false;
             }
-            for (int k = 1; k < length; ++k) {
-                if (!IsContinuation(u[i + k])) {
-                    return false;
-                }
-            }
-            i += length;
-            ++count;
+            i += 16;
         }
+        while (i < size) {
+            // The last bytes, zero-padded to a word: a missing continuation byte lands on padding.
+            unsigned char tail[8] = {};
+            const std::size_t k = std::min<std::size_t>(8, size - i);
+            std::memcpy(tail, u + i, k);
+            if (!CheckWord(LoadLittle(tail), pending, continuations)) {
+                return false;
+            }
+            i += k;
+        }
+        if (pending != 0) {
+            return false;
+        }
+        if (charCount != nullptr) {
+            *charCount = n - static_cast<int>(continuations);
+        }
+        return true;
     }
     if (charCount != nullptr) {
-        *charCount = count;
+        *charCount = 0;
     }
     return true;
+}
+
+int ZebCountUTF8Characters(const char* p, int n) noexcept {
+    if (p == nullptr || n <= 0) {
+        return 0;
+    }
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::size_t continuations = 0;
+    std::size_t i = 0;
+    // A continuation byte is 10xxxxxx: bit 7 set and bit 6 clear.
+    for (; size - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, u + i, 8);
+        continuations += CountFlags(word & ~(word << 1) & kHighBits);
+    }
+    for (; i < size; ++i) {
+        continuations += IsContinuation(u[i]) ? 1 : 0;
+    }
+    return n - static_cast<int>(continuations);
+}
+
+int ZebUTF8OffsetOfCharacter(const char* p, int n, int index) noexcept {
+    if (p == nullptr || n <= 0 || index <= 0) {
+        return 0;
+    }
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::size_t left = static_cast<std::size_t>(index);
+    std::size_t pos = 0;
+    while (left > 0 && pos < size) {
+        if (u[pos] < 0x80) {
+            // Every byte of an ASCII run is a whole character.
+            const std::size_t run = AsciiRunLength(u + pos, std::min(size - pos, left));
+            pos += run;
+            left -= run;
+            continue;
+        }
+        pos += static_cast<std::size_t>(LeadLengthOfValid(u[pos]));
+        --left;
+    }
+    return static_cast<int>(std::min(pos, size));
 }
 
 int ZebWideLength(const char16_t* text) noexcept {

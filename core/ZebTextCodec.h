@@ -27,5 +27,12 @@ int ZebUTF8ToUTF16(const char* utf8, int byteLength, int charCount, QZBuffer& ou
 // surrogates and values above U+10FFFF pass.
 bool ZebValidateUTF8(const char* p, int n, int* charCount) noexcept;
 
+// Characters in n bytes of structurally valid UTF-8 (bytes that are not continuation bytes).
+int ZebCountUTF8Characters(const char* p, int n) noexcept;
+
+// Byte offset of character `index` in n bytes of structurally valid UTF-8; n when the text holds
+// fewer characters, 0 for index <= 0.
+int ZebUTF8OffsetOfCharacter(const char* p, int n, int index) noexcept;
+
 // Units before the terminator of a NUL-terminated UTF-16 text (0 for null).
 int ZebWideLength(const char16_t* text) noexcept;

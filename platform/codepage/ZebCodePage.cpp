@@ -3,6 +3,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -136,7 +138,9 @@ bool ConvertToUtf8(const char* converterName, std::string_view bytes, std::strin
 struct ByteTable {
     char utf8[256][4];
     unsigned char length[256];
-    bool asciiAsIs;  // bytes 0x00-0x7F stand for themselves
+    unsigned char maxLength;      // the longest entry
+    unsigned char maxHighLength;  // the longest entry of the bytes 0x80-0xFF
+    bool asciiAsIs;               // bytes 0x00-0x7F stand for themselves
 };
 
 std::unique_ptr<ByteTable> BuildByteTable(const char* converterName) {
@@ -146,6 +150,8 @@ std::unique_ptr<ByteTable> BuildByteTable(const char* converterName) {
     }
     auto table = std::make_unique<ByteTable>();
     table->asciiAsIs = true;
+    table->maxLength = 1;
+    table->maxHighLength = 1;
     for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
         std::string utf8;
@@ -154,6 +160,10 @@ std::unique_ptr<ByteTable> BuildByteTable(const char* converterName) {
         }
         std::memcpy(table->utf8[b], utf8.data(), utf8.size());
         table->length[b] = static_cast<unsigned char>(utf8.size());
+        table->maxLength = std::max(table->maxLength, table->length[b]);
+        if (b >= 0x80) {
+            table->maxHighLength = std::max(table->maxHighLength, table->length[b]);
+        }
         if (b < 0x80 && (utf8.size() != 1 || utf8[0] != byte)) {
             table->asciiAsIs = false;
         }
@@ -174,31 +184,64 @@ const ByteTable* ByteTableFor(int codePage, const char* converterName) {
     return slot->second.get();
 }
 
-bool IsAsciiWord(const unsigned char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return (word & 0x8080808080808080ULL) == 0;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Bytes of 0x80 and up among the n bytes at p.
+std::size_t CountHighBytes(const unsigned char* p, std::size_t n) {
+    std::size_t high = 0;
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        // One in each lane that holds a byte of 0x80 and up, the lanes added by a multiply.
+        high += static_cast<std::size_t>((((word & kHighBits) >> 7) * 0x0101010101010101ULL) >> 56);
+    }
+    for (; i < n; ++i) {
+        high += p[i] >> 7;
+    }
+    return high;
 }
 
 void ConvertWithTable(const ByteTable& table, std::string_view bytes, std::string& out) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    // One pass into room for the longest result (and four bytes of slack, so that every byte can
-    // store its whole table entry), then one copy of what was written.
-    const auto room = std::make_unique_for_overwrite<char[]>(n * 3 + 4);
-    char* dst = room.get();
-    for (std::size_t i = 0; i < n;) {
-        if (table.asciiAsIs && n - i >= 8 && IsAsciiWord(in + i)) {
-            std::memcpy(dst, in + i, 8);
-            dst += 8;
-            i += 8;
-            continue;
+    // Room for the longest result plus four bytes, so that every byte may store its whole table
+    // entry; written in one pass straight into out, which is then cut to what was written.
+    const std::size_t bound = table.asciiAsIs ? n + CountHighBytes(in, n) * (table.maxHighLength - 1u)
+                                              : n * table.maxLength;
+    out.resize(bound + 4);
+    char* const begin = out.data();
+    char* dst = begin;
+    std::size_t i = 0;
+    if (table.asciiAsIs) {
+        while (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            const std::uint64_t high = word & kHighBits;
+            // The word goes out whole, but only its ASCII bytes before the first other byte
+            // count; that byte then stores its entry over what followed it.
+            std::memcpy(dst, &word, 8);
+            if (high == 0) {
+                dst += 8;
+                i += 8;
+                continue;
+            }
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                       : std::countl_zero(high);
+            const std::size_t ascii = static_cast<std::size_t>(bit) / 8;
+            dst += ascii;
+            i += ascii;
+            const unsigned char b = in[i++];
+            std::memcpy(dst, table.utf8[b], 4);
+            dst += table.length[b];
         }
-        const unsigned char b = in[i++];
+    }
+    for (; i < n; ++i) {
+        const unsigned char b = in[i];
         std::memcpy(dst, table.utf8[b], 4);
         dst += table.length[b];
     }
-    out.assign(room.get(), static_cast<std::size_t>(dst - room.get()));
+    out.resize(static_cast<std::size_t>(dst - begin));
 }
 
 std::unique_ptr<char[]> CopyToNewText(std::string_view text) {

@@ -226,6 +226,33 @@ TEST(QZBufferTest, ReadFileAppliesTextRulesOnlyWithoutUtf16Mark) {
     }
 }
 
+TEST(QZBufferTest, ReadFileTextRulesAgreeWithAByteWalk) {
+    // CR, LF and Ctrl+Z in runs at many offsets, against the rule applied one byte at a time.
+    const auto byteWalk = [](const std::string& in) {
+        std::string out;
+        for (std::size_t i = 0; i < in.size() && in[i] != '\x1A'; ++i) {
+            if (!(in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n')) {
+                out.push_back(in[i]);
+            }
+        }
+        return out;
+    };
+    const std::string dir = qztest::MakeTempDir("textrules");
+    const std::string pieces[] = {"\r\n", "\r", "\r\r\n\r", "\n\r", "\r\x1A\n", "\x1A", "\r\n\r\n\r\n", "\r\n\x1A\r\n"};
+    int file = 0;
+    for (const std::string& piece : pieces) {
+        for (int offset = 0; offset < 20; offset += 3) {
+            for (const std::string& tail : {std::string(), std::string("tail"), std::string("\r")}) {
+                const std::string content = std::string(static_cast<std::size_t>(offset), 'x') + piece + "mid" + piece + tail;
+                const std::string path = WriteFile(dir, "f" + std::to_string(file++), content);
+                QZBuffer b;
+                ASSERT_TRUE(b.ReadFile(QZString(path.c_str())));
+                EXPECT_EQ(Bytes(b), byteWalk(content)) << ::testing::PrintToString(content);
+            }
+        }
+    }
+}
+
 TEST(QZBufferTest, ReadFileRefusesWhatIsNotARegularFile) {
     const std::string dir = qztest::MakeTempDir("refuse");
     const std::string fifo = dir + "/fifo";

@@ -121,6 +121,26 @@ TEST(ZebCodePage, EveryByteOfEveryCodePageDecodesAsTheConverterDecodesIt) {
     }
 }
 
+TEST(ZebCodePage, TableConversionAgreesWithTheConverterAtEveryOffset) {
+    // A high byte (or two) at every offset modulo 16 in ASCII, so that the word-at-a-time copy of
+    // ASCII meets it at every position, in code pages whose low half is ASCII and one (EBCDIC)
+    // whose low half is not.
+    for (int codePage : {1252, 437, 1251, 37}) {
+        const char* name = ZebCodePageIcuName(codePage);
+        ASSERT_NE(name, nullptr);
+        for (const std::string high : {"\x80", "\xE9", "\xFF\x81", "\x9F\xA0"}) {
+            for (int offset = 0; offset < 24; ++offset) {
+                for (int after : {0, 3, 8, 13}) {
+                    const std::string bytes = std::string(static_cast<std::size_t>(offset), 'q') + high +
+                                              std::string(static_cast<std::size_t>(after), 'r') + high;
+                    EXPECT_EQ(Utf8Of(codePage, bytes), IcuReference(name, bytes))
+                        << codePage << " offset " << offset << " after " << after;
+                }
+            }
+        }
+    }
+}
+
 TEST(ZebCodePage, StrictUtf8Check) {
     struct Case {
         std::string bytes;
