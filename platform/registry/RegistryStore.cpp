@@ -33,7 +33,14 @@ constexpr int kBusyTimeoutMs = 10000;
 // A store that could not be opened for a passing reason is tried again after this pause.
 constexpr auto kReopenPause = std::chrono::seconds(1);
 // How long an open store trusts, without any write, that its files still stand at its path.
-constexpr auto kFileRecheck = std::chrono::milliseconds(100);
+constexpr std::int64_t kFileRecheckMs = 100;
+
+// A monotonic clock in milliseconds that is cheap enough to read on every call (a few ms coarse).
+std::int64_t CoarseNowMs() noexcept {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 constexpr std::int64_t kRootKeyId = 1;
 constexpr const char* kMemoryPath = ":memory:";
 // What one process keeps of what it read: keys up to this size, all together up to the second.
@@ -596,14 +603,14 @@ private:
             // Files moved away from under the store leave it with a counter nobody else raises any
             // more, so the files are also looked at again after a while without any write.
             const std::uint64_t generation = m_generation->Load();
-            const auto now = std::chrono::steady_clock::now();
+            const std::int64_t now = CoarseNowMs();
             if (!writes && generation == m_identityCheckedAt && now < m_identityCheckDue) {
                 return true;
             }
             const bool counterInPlace = m_generation->StillBeside(m_path);
             if (counterInPlace && FileIdentity::Of(m_path) == m_identity && !m_forceReopen) {
                 m_identityCheckedAt = generation;
-                m_identityCheckDue = now + kFileRecheck;
+                m_identityCheckDue = now + kFileRecheckMs;
                 return true;
             }
             m_forceReopen = false;
@@ -719,7 +726,7 @@ private:
             return OpenResult::Damaged;
         }
         m_identityCheckedAt = m_generation->Load();
-        m_identityCheckDue = std::chrono::steady_clock::now() + kFileRecheck;
+        m_identityCheckDue = CoarseNowMs() + kFileRecheckMs;
         m_openForks = RegistryGeneration::ForkCount();
         return OpenResult::Opened;
     }
@@ -848,9 +855,9 @@ private:
     bool m_caching = false;
     std::uint64_t m_epoch = 0;
     std::uint64_t m_identityCheckedAt = kNoTag;
-    std::uint64_t m_openForks = 0;
+    std::uint64_t m_openForks = 0;  // RegistryGeneration::ForkCount() when m_db was opened
     bool m_forceReopen = false;
-    std::chrono::steady_clock::time_point m_identityCheckDue{};  // RegistryGeneration::ForkCount() when m_db was opened
+    std::int64_t m_identityCheckDue = 0;  // CoarseNowMs() when the files are to be looked at again
     std::uint64_t m_cacheTag = kNoTag;
     std::unordered_map<std::string, CachedKey> m_cache;
     std::size_t m_cacheBytes = 0;
