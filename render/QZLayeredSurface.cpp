@@ -9,6 +9,7 @@
 #include <QSurfaceFormat>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <xcb/shape.h>
 #if defined(__SSE2__)
@@ -40,6 +41,9 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
 }
 
 int ClampAlpha(int alpha) { return std::clamp(alpha, 0, 255); }
+
+// The fixed part of a shape-rectangles request, with room for the big-request length field.
+constexpr std::uint64_t kShapeRequestHeaderBytes = 20;
 
 bool IsMouseInput(QEvent::Type type) {
   switch (type) {
@@ -98,6 +102,14 @@ QZLayeredSurface::QZLayeredSurface(Client& client) : client_(&client) {
   store_ = std::make_unique<QBackingStore>(this);
   x11_ = X11Connection();
   nativeShape_ = HasShapeExtension(x11_);
+  if (x11_ != nullptr) {
+    // A request longer than the server takes closes the connection, and the process with it.
+    const std::uint64_t requestBytes = static_cast<std::uint64_t>(xcb_get_maximum_request_length(x11_)) * 4;
+    const std::uint64_t fit = requestBytes > kShapeRequestHeaderBytes
+                                  ? (requestBytes - kShapeRequestHeaderBytes) / sizeof(xcb_rectangle_t)
+                                  : 0;
+    maxInputRects_ = static_cast<size_t>(std::min<std::uint64_t>(fit, maxInputRects_));
+  }
   SetSkipTaskbarHints();
 }
 
@@ -227,9 +239,41 @@ void QZLayeredSurface::UpdateInputRegion() {
       previous.swap(runs);
     }
   }
+  if (rects.size() > maxInputRects_) CoarsenInputRegion(rects);
   if (shapeSent_ && rects == inputRects_) return;
   inputRects_ = std::move(rects);
   SendInputShape();
+}
+
+void QZLayeredSurface::CoarsenInputRegion(std::vector<QRect>& rects) const {
+  // Each row's drawn span, from its first to its last pixel with alpha; rows with the same span
+  // share one rectangle. Presses on the transparent pixels inside are still dropped here.
+  rects.clear();
+  const int width = std::min(image_.width(), frame_.width());
+  const int height = std::min(image_.height(), frame_.height());
+  int previousStart = -1;
+  int previousEnd = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+    int start = 0;
+    while (start < width && qAlpha(row[start]) == 0) ++start;
+    int end = width;
+    while (end > start && qAlpha(row[end - 1]) == 0) --end;
+    if (start == end) {
+      previousStart = previousEnd = -1;
+    } else if (start == previousStart && end == previousEnd) {
+      rects.back().setHeight(rects.back().height() + 1);
+    } else {
+      rects.emplace_back(start, y, end - start, 1);
+      previousStart = start;
+      previousEnd = end;
+    }
+  }
+  if (rects.size() > maxInputRects_) {
+    QRect bounds;
+    for (const QRect& r : rects) bounds |= r;
+    rects.assign(1, bounds);
+  }
 }
 
 void QZLayeredSurface::SendInputShape() {

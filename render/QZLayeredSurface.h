@@ -10,7 +10,9 @@
 // - Frame answers at once with the geometry last set, although the X server confirms it later;
 // - every present, move or resize that changes the geometry calls the client's geometry hook;
 // - pixels of alpha 0 let the mouse through to whatever lies below (X input shape), and presses on them
-//   are also dropped here, so the rule holds on platforms without shapes (offscreen);
+//   are also dropped here, so the rule holds on platforms without shapes (offscreen); a shape finer
+//   than one request to the server can carry is coarsened to each row's drawn span, inside which
+//   presses on alpha-0 pixels are dropped without reaching the window below;
 // - click-through drops all mouse input (an empty input shape); levels are window-manager hints;
 // - no taskbar or pager entry, no frame, no drop shadow.
 // User-interface thread only.
@@ -96,6 +98,9 @@ class QZLayeredSurface final : public QWindow {
   void Compose();
   void Flush();
   void UpdateInputRegion();
+  // Replaces a region of more rectangles than one request to the server may carry by the drawn
+  // span of each row.
+  void CoarsenInputRegion(std::vector<QRect>& rects) const;
   void SendInputShape();
   void SetSkipTaskbarHints();
   bool FilterMouse(QEvent* event);
@@ -114,6 +119,9 @@ class QZLayeredSurface final : public QWindow {
   bool clientHasPointer_ = false;
   Qt::MouseButtons forwardedButtons_;  // buttons whose press reached the client
   std::vector<QRect> inputRects_;
+  // At most this many input rectangles; beyond, the region is coarsened. The display's request
+  // size may lower it.
+  size_t maxInputRects_ = 1u << 16;
   int presentCount_ = 0;
   int flushCount_ = 0;
 };

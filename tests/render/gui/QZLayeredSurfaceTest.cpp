@@ -61,6 +61,25 @@ TEST(QZLayeredSurface, TheInputRegionIsWhereThePixelsHaveAlpha) {
   EXPECT_FALSE(surface.AcceptsInputAt({5, 1}));
 }
 
+TEST(QZLayeredSurface, AnInputRegionOfTooManyRectanglesKeepsEachRowsDrawnSpan) {
+  RecordingClient client;
+  QZLayeredSurface surface(client);
+  // 400 rows of alternating pixels (80000 runs), then ten rows with one block.
+  QImage image(400, 410, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  for (int y = 0; y < 400; ++y)
+    for (int x = (y % 2); x < 400; x += 2) image.setPixel(x, y, 0xFF000000u);
+  for (int y = 400; y < 410; ++y)
+    for (int x = 10; x < 20; ++x) image.setPixel(x, y, 0xFF000000u);
+  ASSERT_TRUE(surface.Present(QPoint(0, 0), image, 255));
+  const std::vector<QRect>& region = surface.InputRegion();
+  ASSERT_EQ(region.size(), 401u);
+  EXPECT_EQ(region[0], QRect(0, 0, 399, 1));
+  EXPECT_EQ(region[1], QRect(1, 1, 399, 1));
+  EXPECT_EQ(region.back(), QRect(10, 400, 10, 10));
+  EXPECT_FALSE(surface.AcceptsInputAt({1, 0}));  // the pixel still decides inside the window
+}
+
 TEST(QZLayeredSurface, GeometryIsKeptAndReportedOnlyWhenItChanges) {
   RecordingClient client;
   QZLayeredSurface surface(client);

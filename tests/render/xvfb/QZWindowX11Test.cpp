@@ -8,6 +8,7 @@
 #include <QRasterWindow>
 #include <algorithm>
 
+#include "render/QZLayeredSurface.h"
 #include "render/QZWindow.h"
 #include "tests/render/gui/ViewTestSupport.h"
 #include "tests/render/xvfb/XvfbServer.h"
@@ -123,6 +124,32 @@ TEST_F(QZWindowX11Test, ClicksOnTransparentPixelsReachTheWindowBelow) {
   EXPECT_EQ(runtime.events.front().Label(), "img/onMouseDown");
   EXPECT_EQ(runtime.events.front().viewPoint, QPoint(20, 20));
   EXPECT_EQ(below.presses.size(), 1u);
+}
+
+// A picture whose alpha changes at every pixel would need more input-shape rectangles than one
+// request to the server may carry, and such a request closes the display connection.
+TEST(QZLayeredSurfaceX11, AnInputShapeTooFineForOneRequestIsCoarsened) {
+  QZ_SKIP_WITHOUT_XVFB();
+  struct Client final : QZLayeredSurface::Client {
+    void OnSurfaceGeometryChanged(const QRect&) override {}
+    bool OnSurfaceInput(QEvent*) override { return true; }
+    void OnSurfaceCloseRequested() override {}
+  } client;
+  QZLayeredSurface surface(client);
+  QImage checkers(2048, 2048, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < checkers.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(checkers.scanLine(y));
+    for (int x = 0; x < checkers.width(); ++x) row[x] = (x + y) % 2 == 0 ? 0xFF000000u : 0u;
+  }
+  ASSERT_TRUE(surface.Present(QPoint(0, 0), checkers, 255));
+  surface.ShowSurface();
+  ASSERT_TRUE(xvfbtest::WaitFor([&] { return surface.isExposed(); }));
+  const std::vector<QRect> onServer = xvfbtest::InputShapeOnServer(surface);
+  EXPECT_FALSE(onServer.empty());
+  EXPECT_EQ(onServer.size(), surface.InputRegion().size());
+  // Presses on the transparent pixels inside the coarser shape are still dropped by the window.
+  EXPECT_TRUE(surface.AcceptsInputAt({0, 0}));
+  EXPECT_FALSE(surface.AcceptsInputAt({1, 0}));
 }
 
 }  // namespace
