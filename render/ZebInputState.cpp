@@ -27,8 +27,18 @@ void ZebInputState::NoteInput(const QInputEvent& event, QPoint screenPoint) {
   modifiers_ = event.modifiers();
   if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
     const auto& key = static_cast<const QKeyEvent&>(event);
-    if (key.key() == Qt::Key_CapsLock && !key.isAutoRepeat())
-      capsLockHeld_ = event.type() == QEvent::KeyPress;
+    const bool press = event.type() == QEvent::KeyPress;
+    if (key.key() == Qt::Key_CapsLock && !key.isAutoRepeat()) capsLockHeld_ = press;
+    // X reports the modifiers as they were before the key; the key's own state counts from its
+    // press and no longer at its release.
+    Qt::KeyboardModifier own = Qt::NoModifier;
+    switch (key.key()) {
+      case Qt::Key_Control: own = Qt::ControlModifier; break;
+      case Qt::Key_Shift: own = Qt::ShiftModifier; break;
+      case Qt::Key_Alt: own = Qt::AltModifier; break;
+      default: break;
+    }
+    if (own != Qt::NoModifier) modifiers_.setFlag(own, press);
   }
 }
 
