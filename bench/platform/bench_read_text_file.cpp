@@ -35,7 +35,7 @@ std::u16string SampleText() {
     const std::u16string line =
         u"Die Straße nach Zürich führt über den Paß; café, naïve, €12.50 — \"quoted\" text, numbers 0123456789.\n";
     std::u16string text;
-    while (text.size() * 2 < kTextBytes) {
+    while (text.size() < kTextBytes) {  // enough for 10 MB in every encoding
         text += line;
     }
     return text;
@@ -56,6 +56,15 @@ std::string Encode(const std::u16string& text, const char* converterName) {
     return out;
 }
 
+// The first kTextBytes of an encoded text, ending after a whole line so no character is cut.
+std::string FirstLines(const std::string& bytes, const std::string& lineEnd) {
+    std::size_t end = bytes.rfind(lineEnd, kTextBytes - lineEnd.size());
+    while (end != std::string::npos && end % lineEnd.size() != 0) {
+        end = bytes.rfind(lineEnd, end - 1);
+    }
+    return end == std::string::npos ? bytes : bytes.substr(0, end + lineEnd.size());
+}
+
 struct Input {
     std::string path;
     const char* converter;  // for the ICU peer
@@ -71,10 +80,9 @@ const Input& InputFor(int kind) {
             std::ofstream(path, std::ios::binary) << bytes;
             list.push_back({path, converter, preferred});
         };
-        write("utf8.txt", Encode(text, "UTF-8").substr(0, kTextBytes), "UTF-8", -1);
-        std::string utf16 = "\xFF\xFE" + Encode(text, "UTF-16LE");
-        write("utf16.txt", utf16.substr(0, kTextBytes), "UTF-16", -1);
-        write("cp1252.txt", Encode(text, "windows-1252").substr(0, kTextBytes), "windows-1252", 1252);
+        write("utf8.txt", FirstLines(Encode(text, "UTF-8"), "\n"), "UTF-8", -1);
+        write("utf16.txt", "\xFF\xFE" + FirstLines(Encode(text, "UTF-16LE"), std::string("\n\0", 2)), "UTF-16", -1);
+        write("cp1252.txt", FirstLines(Encode(text, "windows-1252"), "\n"), "windows-1252", 1252);
         return list;
     }();
     return inputs[static_cast<std::size_t>(kind)];
