@@ -331,16 +331,16 @@ bool QZWindow::DispatchInput(QEvent* event) {
       HandleFocusOut();
       return true;
     case QEvent::DragEnter:
-      HandleDragEnter(static_cast<QDragMoveEvent*>(event));
+      DragEnter(static_cast<QDragMoveEvent*>(event));
       return true;
     case QEvent::DragMove:
       HandleDragMove(static_cast<QDragMoveEvent*>(event));
       return true;
     case QEvent::DragLeave:
-      HandleDragLeave();
+      DragLeave();
       return true;
     case QEvent::Drop:
-      HandleDrop(static_cast<QDropEvent*>(event));
+      Drop(static_cast<QDropEvent*>(event));
       return true;
     default:
       return false;

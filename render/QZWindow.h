@@ -220,10 +220,10 @@ class QZWindow : public QObject, private QZLayeredSurface::Client {
   void BeginWindowDrag(QPoint pressPoint);
   void ContinueWindowDrag(QPoint globalPoint, Qt::MouseButtons buttons);
   void EndWindowDrag();
-  void HandleDragEnter(QDragMoveEvent* event);
+  void DragEnter(QDragMoveEvent* event);
   void HandleDragMove(QDragMoveEvent* event);
-  void HandleDragLeave();
-  void HandleDrop(QDropEvent* event);
+  void DragLeave();
+  void Drop(QDropEvent* event);
   void DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoint point, int& effect);
 
   std::unique_ptr<QZLayeredSurface> surface_;

@@ -37,7 +37,7 @@ void QZWindow::EndWindowDrag() {
   OnDragEnd();
 }
 
-void QZWindow::HandleDragEnter(QDragMoveEvent* event) {
+void QZWindow::DragEnter(QDragMoveEvent* event) {
   ZebDragData::Current() = ZebDragData::FromMimeData(*event->mimeData());
   // No view hears of the drag yet; the move that follows at once decides whether it is taken.
   event->ignore();
@@ -70,13 +70,13 @@ void QZWindow::DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoin
   }
 }
 
-void QZWindow::HandleDragLeave() {
+void QZWindow::DragLeave() {
   QZViewRef target = std::move(dragTarget_);
   if (target && target->GetWindow() == this) target->OnDragExit();
   ZebDragData::Current().Reset();
 }
 
-void QZWindow::HandleDrop(QDropEvent* event) {
+void QZWindow::Drop(QDropEvent* event) {
   int effect = QZView::kDropEffectNone;
   QZViewRef target = std::move(dragTarget_);
   if (target && target->GetWindow() == this) {
