@@ -72,8 +72,8 @@ void QZWindow::Destroy() {
   tooltipTimer_.stop();
   for (auto& [id, entry] : timers_) killTimer(entry.qtTimerId);
   timers_.clear();
-  if (QZView* focus = keyFocus_.get()) {
-    keyFocus_.Reset();
+  if (QZView* focus = Live(keyFocus_)) {
+    const QZViewRef hold = std::move(keyFocus_);
     focus->OnKeyFocusChanged(false);
   }
   hover_.Reset();

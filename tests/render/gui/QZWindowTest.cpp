@@ -359,6 +359,15 @@ TEST_F(QZWindowTest, AKeyFocusViewThatDestroysTheWindowEndsTheKey) {
   EXPECT_EQ(window.log, Strings{});
 }
 
+TEST_F(QZWindowTest, AKeyFocusViewThatLeftTheWindowHearsNothingWhenTheWindowGoes) {
+  QZView* area = AddBox("area", {}, QRect(0, 0, 20, 20));
+  window.SetKeyFocusView(area);
+  window.RemoveView(area);  // the window's focus now holds the last reference
+  viewLog.clear();
+  window.Destroy();
+  EXPECT_EQ(viewLog, Strings{"destroyed"});
+}
+
 TEST_F(QZWindowTest, DragHandlersThatDeleteElementsLeaveTheirViewsUncalled) {
   QZView* bin = AddBox("bin", {"onDragEnter", "onDragExit", "onDragDrop"}, QRect(0, 0, 20, 20));
   QZView* next = AddBox("next", {"onDragEnter", "onDragExit", "onDragDrop"}, QRect(20, 0, 20, 20));
