@@ -58,7 +58,6 @@ TEST_F(QZWindowScreensTest, PlacementOnAnotherMonitorCarriesTheLatestPlaceOver) 
   window.PlaceOnMonitor(kRight);
   EXPECT_EQ(window.GetWindowRect(), QRect(1920 + 640, 512, 100, 100));
   // Without any record the window is centred on the primary work area.
-  window.RestorePositionsOnMonitor({});
   std::vector<QZWindowPosition> none;
   QZWindow fresh;
   ASSERT_TRUE(fresh.Create());
