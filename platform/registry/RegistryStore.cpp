@@ -1024,13 +1024,17 @@ bool RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
            deleted;
 }
 
-bool RegistryStore::DeleteKey(std::string_view key) {
+bool RegistryStore::DeleteKey(std::string_view key) { return RemoveKey("DeleteKey", key, false); }
+
+bool RegistryStore::DeleteTree(std::string_view key) { return RemoveKey("DeleteTree", key, true); }
+
+bool RegistryStore::RemoveKey(const char* operation, std::string_view key, bool withSubKeys) {
     const std::optional<KeyPath> path = KeyPath::Parse(key);
     if (!path || path->IsRoot()) {
         return false;
     }
     bool deleted = false;
-    return m_impl->RunWrite("DeleteKey",
+    return m_impl->RunWrite(operation,
                        [&](Statements& s) {
                            deleted = false;
                            SqliteTransaction transaction(m_impl->Connection());
@@ -1042,50 +1046,17 @@ bool RegistryStore::DeleteKey(std::string_view key) {
                            if (id == 0) {
                                return rc;
                            }
-                           {
+                           if (withSubKeys) {
+                               if ((rc = m_impl->ClearBelow(s, *path)) != SQLITE_OK) {
+                                   return rc;
+                               }
+                           } else {
                                SqliteStatementReset reset(s.hasChild);
                                s.hasChild.BindInt64(1, id);
                                rc = s.hasChild.Step();
                                if (rc != SQLITE_DONE) {
                                    return rc == SQLITE_ROW ? SQLITE_OK : rc;  // has sub-keys: refused
                                }
-                           }
-                           for (SqliteStatement* statement : {&s.deleteKeyValues, &s.deleteKeyRow}) {
-                               SqliteStatementReset reset(*statement);
-                               statement->BindInt64(1, id);
-                               rc = statement->Step();
-                               if (rc != SQLITE_DONE) {
-                                   return rc;
-                               }
-                           }
-                           rc = transaction.Commit();
-                           deleted = rc == SQLITE_OK;
-                           return rc;
-                       },
-                       [&] { m_impl->ClearCache(); }) &&
-           deleted;
-}
-
-bool RegistryStore::DeleteTree(std::string_view key) {
-    const std::optional<KeyPath> path = KeyPath::Parse(key);
-    if (!path || path->IsRoot()) {
-        return false;
-    }
-    bool deleted = false;
-    return m_impl->RunWrite("DeleteTree",
-                       [&](Statements& s) {
-                           deleted = false;
-                           SqliteTransaction transaction(m_impl->Connection());
-                           if (transaction.BeginResult() != SQLITE_OK) {
-                               return transaction.BeginResult();
-                           }
-                           int rc = SQLITE_OK;
-                           const std::int64_t id = m_impl->FindKey(s, path->folded, rc);
-                           if (id == 0) {
-                               return rc;
-                           }
-                           if ((rc = m_impl->ClearBelow(s, *path)) != SQLITE_OK) {
-                               return rc;
                            }
                            for (SqliteStatement* statement : {&s.deleteKeyValues, &s.deleteKeyRow}) {
                                SqliteStatementReset reset(*statement);

@@ -112,6 +112,9 @@ public:
     static DiagnosticSink SetDiagnosticSink(DiagnosticSink sink);
 
 private:
+    // DeleteKey (withSubKeys false: a key with sub-keys is refused) and DeleteTree in one transaction.
+    bool RemoveKey(const char* operation, std::string_view key, bool withSubKeys);
+
     class Impl;
     std::unique_ptr<Impl> m_impl;
 };
