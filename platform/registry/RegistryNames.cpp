@@ -76,14 +76,20 @@ std::size_t RegistryNameUnits(std::string_view name) {
     return units;
 }
 
+namespace {
+// A key path without the separators that lead or trail it.
+std::string_view TrimBackslashes(std::string_view path) {
+    const std::size_t first = path.find_first_not_of('\\');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return path.substr(first, path.find_last_not_of('\\') - first + 1);
+}
+}  // namespace
+
 bool SplitRegistryKeyPath(std::string_view path, std::vector<std::string_view>& components) {
     components.clear();
-    while (!path.empty() && path.front() == '\\') {
-        path.remove_prefix(1);
-    }
-    while (!path.empty() && path.back() == '\\') {
-        path.remove_suffix(1);
-    }
+    path = TrimBackslashes(path);
     while (!path.empty()) {
         const std::size_t slash = path.find('\\');
         const std::string_view name = path.substr(0, slash);
@@ -113,12 +119,7 @@ std::string RegistryFoldedPath(const std::vector<std::string_view>& components) 
 
 bool FoldRegistryKeyPath(std::string_view path, std::string& out) {
     out.clear();
-    while (!path.empty() && path.front() == '\\') {
-        path.remove_prefix(1);
-    }
-    while (!path.empty() && path.back() == '\\') {
-        path.remove_suffix(1);
-    }
+    path = TrimBackslashes(path);
     while (!path.empty()) {
         const std::size_t slash = path.find('\\');
         const std::string_view name = path.substr(0, slash);
