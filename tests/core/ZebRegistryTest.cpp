@@ -91,6 +91,10 @@ TEST(ZebRegistry, ReadsFollowTheStoredSizeAndType) {
 }
 
 TEST(ZebRegistry, MissingValuesGiveDefaultsAndCreateNothing) {
+    // Other tests of this process may have written below the engine key already: what counts is
+    // that these reads add no key.
+    const bool engineExisted = Store().KeyExists(kEngine);
+    const bool widgetsExisted = Store().KeyExists(kEngine + "\\Widgets");
     std::uint32_t dword = 3;
     EXPECT_FALSE(ZebRegReadDword(QZString("Widgets\\New\\n"), dword));
     bool flag = false;
@@ -112,8 +116,9 @@ TEST(ZebRegistry, MissingValuesGiveDefaultsAndCreateNothing) {
     std::uint32_t type = 0;
     EXPECT_FALSE(ZebRegValueExists(QZString("Widgets\\New\\x"), type));
     ZebRegDeleteValue(QZString("Widgets\\New\\x"));
-    EXPECT_FALSE(Store().KeyExists(kEngine + "\\Widgets"));
-    EXPECT_FALSE(Store().KeyExists(kEngine));
+    EXPECT_FALSE(Store().KeyExists(kEngine + "\\Widgets\\New"));
+    EXPECT_EQ(Store().KeyExists(kEngine + "\\Widgets"), widgetsExisted);
+    EXPECT_EQ(Store().KeyExists(kEngine), engineExisted);
 
     // Text that is not UTF-16 (a low surrogate first) gives the default instead of aborting the read.
     ASSERT_TRUE(Store().SetValue(kEngine, "broken", kRegSz, Utf16Bytes(u"\xDC00" u"A")));
