@@ -16,8 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The callbacks are plain functions, so what they see lives here; each test case runs in a
-// process of its own.
+// The callbacks are plain functions, so what they see lives here; each serve starts afresh.
 std::mutex g_mutex;
 std::condition_variable g_changed;
 std::vector<std::string> g_calls;
@@ -61,6 +60,10 @@ void Run() {
 }
 
 std::vector<std::string> Serve(std::vector<Step> steps, bool startAnswer, int& result) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_calls.clear();
+    }
     g_steps = std::move(steps);
     g_startAnswer = startAnswer;
     result = svcServiceStart("test", Run, Stop, Shutdown, Start, NoOp);
