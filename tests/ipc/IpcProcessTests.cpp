@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/ipc/IpcConnection.h"
@@ -285,9 +286,18 @@ TEST_F(IpcProcessTest, APeerThatPostsWithoutPauseIsHeldBackWhileThisProcessWaits
 TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a peer as another user";
   // Let the other user reach the socket at all, so that only the credential check stands in its way.
+  // The modes go back afterwards: later tests in this process need the private folder again.
+  struct ModeRestorer {
+    std::vector<std::pair<std::string, mode_t>> saved;
+    ~ModeRestorer() {
+      for (const auto& [folder, mode] : saved) ::chmod(folder.c_str(), mode);
+    }
+  } restorer;
   const std::string dir = IpcRuntimeDir::Open()->path();
   std::string path = dir;
   while (path.size() > 1 && path != "/tmp") {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) restorer.saved.emplace_back(path, info.st_mode & 07777);
     ::chmod(path.c_str(), 0711);
     path = path.substr(0, path.rfind('/'));
   }
