@@ -1,5 +1,5 @@
 # make test   installs what is missing, configures, builds and runs every test through CTest
-# make asan   the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+# make asan   every test again under AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz   every fuzz target for FUZZ_SECONDS seconds each
 # make run    the engine with the bundled sample widget
 JOBS ?= $(shell nproc)
@@ -24,7 +24,7 @@ asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -L unit
+	  ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ=ON
