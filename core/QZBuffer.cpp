@@ -55,8 +55,8 @@ std::size_t ApplyTextMode(unsigned char* data, std::size_t size) noexcept {
     if (cr == nullptr) {
         return size;
     }
-    unsigned char* out = cr;        // where the next kept byte goes
-    const unsigned char* in = cr;   // the first byte not yet placed
+    unsigned char* out = cr;       // where the next kept byte goes
+    const unsigned char* in = cr;  // the first byte not yet placed
     while (cr != nullptr) {
         // [in, cr) stay; the CR itself goes only when an LF follows it.
         const bool pair = cr + 1 < end && cr[1] == '\n';
@@ -66,8 +66,9 @@ std::size_t ApplyTextMode(unsigned char* data, std::size_t size) noexcept {
         }
         out += keep;
         in = cr + 1;
-        cr = in < end ? static_cast<unsigned char*>(std::memchr(cr + 1, '\r', static_cast<std::size_t>(end - in)))
-                      : nullptr;
+        cr = in < end
+                 ? static_cast<unsigned char*>(std::memchr(cr + 1, '\r', static_cast<std::size_t>(end - in)))
+                 : nullptr;
     }
     const std::size_t tail = static_cast<std::size_t>(end - in);
     if (out != in) {
@@ -78,9 +79,7 @@ std::size_t ApplyTextMode(unsigned char* data, std::size_t size) noexcept {
 
 }  // namespace
 
-QZBuffer::QZBuffer(int n) {
-    SetLength(n);
-}
+QZBuffer::QZBuffer(int n) { SetLength(n); }
 
 QZBuffer::QZBuffer(const QZBuffer& other) {
     if (other.m_length > 0) {
@@ -192,18 +191,14 @@ void QZBuffer::Append(const char* text) {
     Append(text, static_cast<int>(n));
 }
 
-void QZBuffer::Append(const QZBuffer& other) {
-    Append(other.m_data.get(), other.m_length);
-}
+void QZBuffer::Append(const QZBuffer& other) { Append(other.m_data.get(), other.m_length); }
 
 QZBuffer& QZBuffer::operator+=(const QZBuffer& other) {
     Append(other);
     return *this;
 }
 
-void QZBuffer::AppendByte(unsigned char b) {
-    Append(&b, 1);
-}
+void QZBuffer::AppendByte(unsigned char b) { Append(&b, 1); }
 
 int QZBuffer::Assign(const void* p, int n) {
     if (n <= 0 || p == nullptr) {
@@ -365,8 +360,8 @@ bool QZBuffer::ReadFileAt(const char* utf8Path) {
 
     // Text-mode rules for byte-oriented text only: in UTF-16 data the bytes 0D 0A and 1A are
     // halves of ordinary characters.
-    const bool utf16 = got >= 2 && ((m_data[0] == 0xFF && m_data[1] == 0xFE) ||
-                                    (m_data[0] == 0xFE && m_data[1] == 0xFF));
+    const bool utf16 =
+        got >= 2 && ((m_data[0] == 0xFF && m_data[1] == 0xFE) || (m_data[0] == 0xFE && m_data[1] == 0xFF));
     if (!utf16) {
         m_length = static_cast<int>(ApplyTextMode(m_data.get(), static_cast<std::size_t>(got)));
     }

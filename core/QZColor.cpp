@@ -86,6 +86,6 @@ QZColor QZColor::Blend(const QZColor& other, float t) const {
 }
 
 QZString QZColor::ToHexString() const {
-    return QZString::Format("#%02X%02X%02X", static_cast<unsigned>(red & 0xFF), static_cast<unsigned>(green & 0xFF),
-                            static_cast<unsigned>(blue & 0xFF));
+    return QZString::Format("#%02X%02X%02X", static_cast<unsigned>(red & 0xFF),
+                            static_cast<unsigned>(green & 0xFF), static_cast<unsigned>(blue & 0xFF));
 }

@@ -9,7 +9,11 @@ bool QZRect::Parse(const QZString& text) {
     if (ZebParseStyleString(text, style)) {
         for (const auto& [name, value] : style) {
             const std::string_view key = name.ToStringView();
-            int* field = key == "x" ? &x : key == "y" ? &y : key == "width" ? &width : key == "height" ? &height : nullptr;
+            int* field = key == "x"        ? &x
+                         : key == "y"      ? &y
+                         : key == "width"  ? &width
+                         : key == "height" ? &height
+                                           : nullptr;
             if (field == nullptr) {
                 *this = QZRect{};
                 return false;

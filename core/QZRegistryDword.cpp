@@ -1,6 +1,7 @@
 #include "core/QZRegistryDword.h"
 
-QZRegistryDword::QZRegistryDword(const QZString& path, std::uint32_t defaultValue, bool force, ZebRegRoot root)
+QZRegistryDword::QZRegistryDword(const QZString& path, std::uint32_t defaultValue, bool force,
+                                 ZebRegRoot root)
     : QZRegistryValue(path, std::move(root)), m_default(defaultValue), m_force(force) {
     Read();
 }
@@ -32,7 +33,8 @@ QZRegistryDword& QZRegistryDword::operator=(std::uint32_t value) {
     }
     m_cached = value;
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+                                   static_cast<std::uint8_t>(value >> 16),
+                                   static_cast<std::uint8_t>(value >> 24)};
     if (Write(kRegDword, bytes)) {
         m_read = true;
     }

@@ -6,7 +6,7 @@ class QZRegistryDword : public QZRegistryValue {
 public:
     // Reads the value once; the cached value is 0 until a read succeeds.
     explicit QZRegistryDword(const QZString& path, std::uint32_t defaultValue = 0, bool force = false,
-                    ZebRegRoot root = kZebHKeyCurrentUser);
+                             ZebRegRoot root = kZebHKeyCurrentUser);
     QZRegistryDword(const QZRegistryDword&) = default;
     QZRegistryDword& operator=(const QZRegistryDword&) = default;
 

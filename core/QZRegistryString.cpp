@@ -2,7 +2,8 @@
 
 QZRegistryString::QZRegistryString() : QZRegistryValue(QZString(), kZebHKeyCurrentUser) {}
 
-QZRegistryString::QZRegistryString(const QZString& path, const CStringW& defaultValue, bool force, ZebRegRoot root)
+QZRegistryString::QZRegistryString(const QZString& path, const CStringW& defaultValue, bool force,
+                                   ZebRegRoot root)
     : QZRegistryValue(path, std::move(root)), m_default(defaultValue), m_force(force) {
     Read();
 }

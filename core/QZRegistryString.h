@@ -8,8 +8,8 @@ class QZRegistryString : public QZRegistryValue {
 public:
     QZRegistryString();
     // Reads the value once (the result is not used; the cached text is empty until a read succeeds).
-    explicit QZRegistryString(const QZString& path, const CStringW& defaultValue = CStringW(), bool force = false,
-                     ZebRegRoot root = kZebHKeyCurrentUser);
+    explicit QZRegistryString(const QZString& path, const CStringW& defaultValue = CStringW(),
+                              bool force = false, ZebRegRoot root = kZebHKeyCurrentUser);
     QZRegistryString(const QZRegistryString&) = default;
     QZRegistryString& operator=(const QZRegistryString&) = default;
     // Copies every field, without touching the registry.

@@ -27,9 +27,7 @@ inline int LeadLength(unsigned char b) noexcept {
 }
 
 // Runtime library whitespace and controls below 0x80: not graphic and not a letter.
-inline bool IsTrimmable(unsigned char b) noexcept {
-    return b <= 0x20 || b == 0x7F;
-}
+inline bool IsTrimmable(unsigned char b) noexcept { return b <= 0x20 || b == 0x7F; }
 
 int CheckedLength(size_t n) {
     if (n > static_cast<size_t>(INT_MAX) - 1) {
@@ -55,21 +53,13 @@ QZString::QZString(const char* utf8) {
     }
 }
 
-QZString::QZString(const char* utf8, int n) {
-    Assign(utf8, n);
-}
+QZString::QZString(const char* utf8, int n) { Assign(utf8, n); }
 
-QZString::QZString(const char16_t* utf16, int n) {
-    Assign(utf16, n);
-}
+QZString::QZString(const char16_t* utf16, int n) { Assign(utf16, n); }
 
-QZString::QZString(const CStringW& wide) {
-    Assign(wide.c_str(), -1);
-}
+QZString::QZString(const CStringW& wide) { Assign(wide.c_str(), -1); }
 
-QZString::QZString(std::string_view utf8) {
-    AssignUTF8(utf8.data(), CheckedLength(utf8.size()));
-}
+QZString::QZString(std::string_view utf8) { AssignUTF8(utf8.data(), CheckedLength(utf8.size())); }
 
 QZString& QZString::operator=(const QZString& other) {
     if (this != &other) {
@@ -353,9 +343,7 @@ int QZString::Find(const QZString& s, int start) const {
     return CharIndexOfByte(static_cast<int>(at));
 }
 
-bool QZString::Contains(const char* utf8) const {
-    return Find(QZString(utf8), 0) != -1;
-}
+bool QZString::Contains(const char* utf8) const { return Find(QZString(utf8), 0) != -1; }
 
 // ---- changes ----
 
@@ -638,7 +626,8 @@ void QZString::URLDecode() {
         pos = digitPos;
     }
     const char* decoded = reinterpret_cast<const char*>(out.GetData());
-    const int decodedLength = decoded ? static_cast<int>(strnlen(decoded, static_cast<size_t>(out.GetLength()))) : 0;
+    const int decodedLength =
+        decoded ? static_cast<int>(strnlen(decoded, static_cast<size_t>(out.GetLength()))) : 0;
     QZString result;
     try {
         result.AssignUTF8(decoded, decodedLength);
@@ -701,9 +690,7 @@ QZString::const_iterator QZString::begin() const noexcept {
     return const_iterator(this, m_count > 0 ? c_str() : nullptr, 0);
 }
 
-QZString::const_iterator QZString::end() const noexcept {
-    return const_iterator(this, nullptr, m_count);
-}
+QZString::const_iterator QZString::end() const noexcept { return const_iterator(this, nullptr, m_count); }
 
 char32_t QZString::const_iterator::operator*() const {
     if (m_position == nullptr || m_string == nullptr || m_index >= m_string->GetLength()) {

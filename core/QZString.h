@@ -115,7 +115,9 @@ public:
     const char16_t* ToUTF16(QZBuffer& buffer) const;
     CStringW ToCStringW() const;
     std::string ToStdString() const { return std::string(c_str(), static_cast<size_t>(GetByteLength())); }
-    std::string_view ToStringView() const noexcept { return std::string_view(c_str(), static_cast<size_t>(GetByteLength())); }
+    std::string_view ToStringView() const noexcept {
+        return std::string_view(c_str(), static_cast<size_t>(GetByteLength()));
+    }
 
     QZString& operator+=(const QZString& other);
     QZString& operator+=(char32_t codePoint) {

@@ -29,9 +29,9 @@ bool QZXMLAttributes::IsPlainName(const QZString& name) {
 
 const QZString* QZXMLAttributes::Find(const QZString& name) const {
     const bool plain = IsPlainName(name);
-    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), name, [plain](const Entry& e, const QZString& key) {
-        return NameLess(e.name, e.plain, key, plain);
-    });
+    const auto it = std::lower_bound(
+        m_entries.begin(), m_entries.end(), name,
+        [plain](const Entry& e, const QZString& key) { return NameLess(e.name, e.plain, key, plain); });
     // Not less and not greater: equal in QZString's order.
     if (it == m_entries.end() || NameLess(name, plain, it->name, it->plain)) {
         return nullptr;

@@ -38,7 +38,8 @@ bool QZXMLNameOrder::Equal(std::string_view a, std::string_view b, int flags) {
     if (PlainPair(a, b)) {
         // Plain names that differ by more than case differ at the primary level.
         return flags == 1 && a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) { return FoldAscii(p) == FoldAscii(q); });
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [](char p, char q) { return FoldAscii(p) == FoldAscii(q); });
     }
     return QZString(a).Compare(QZString(b), flags) == 0;
 }

@@ -7,9 +7,7 @@
 QZXMLNode::QZXMLNode(int type, QZString&& name)
     : m_type(type), m_name(std::move(name)), m_handled(type != kElement) {}
 
-QZXMLNode* QZXMLNode::Create(int type, QZString name) {
-    return new QZXMLNode(type, std::move(name));
-}
+QZXMLNode* QZXMLNode::Create(int type, QZString name) { return new QZXMLNode(type, std::move(name)); }
 
 void QZXMLNode::Release() noexcept {
     if (--m_refCount > 0) {

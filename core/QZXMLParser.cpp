@@ -79,8 +79,8 @@ constexpr const char* kTooDeep = "Elements nested too deeply";
 inline std::uint8_t ClassOf(char c) noexcept { return kClass[static_cast<unsigned char>(c)]; }
 
 bool IsAllowed(char32_t cp) noexcept {
-    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
-           (cp >= 0x10000 && cp <= 0x10FFFF);
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+           (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
 // Decodes the character at p (valid UTF-8 structure, as every QZString holds) and moves past it.
@@ -175,7 +175,9 @@ QZXMLError QZXMLParser::Parse() {
 
 void QZXMLParser::Fail(int code, int line) const { throw QZXMLError{code, QZString(), line}; }
 
-void QZXMLParser::Fail(int code, int line, const QZString& detail) const { throw QZXMLError{code, detail, line}; }
+void QZXMLParser::Fail(int code, int line, const QZString& detail) const {
+    throw QZXMLError{code, detail, line};
+}
 
 bool QZXMLParser::IsStrict() const noexcept { return m_document.IsStrict(); }
 
@@ -263,60 +265,60 @@ QZXMLParser::Token QZXMLParser::NextToken(bool topLevel) {
         Fail(QZXMLError::kUnexpectedEOF, m_line);
     }
     switch (*m_p) {
-    case '?':
-        if (Follows("?>")) {
-            m_p += 2;
-            return Token::kPIClose;
-        }
-        break;
-    case '<':
-        if (Follows("<?")) {
-            m_p += 2;
-            return Token::kPIOpen;
-        }
-        if (Follows("</")) {
-            m_p += 2;
-            return Token::kEndTagOpen;
-        }
-        if (Follows("<![CDATA[")) {
-            m_p += 9;
-            return Token::kCDATAOpen;
-        }
-        if (Follows("<!DOCTYPE")) {
-            m_p += 9;
-            return Token::kDoctypeOpen;
-        }
-        if (Follows("<!--")) {
-            m_p += 4;
-            return Token::kCommentOpen;
-        }
-        if (!IsStrict() && Follows("<--")) {
-            m_p += 3;
-            return Token::kCommentOpen;
-        }
-        ++m_p;
-        return Token::kStartTagOpen;
-    case '>':
-        ++m_p;
-        return Token::kTagClose;
-    case '[':
-        ++m_p;
-        return Token::kBracket;
-    case '/':
-        if (Follows("/>")) {
-            m_p += 2;
-            return Token::kEmptyTagClose;
-        }
-        break;
-    case '=':
-        ++m_p;
-        return Token::kEquals;
-    default:
-        if ((ClassOf(*m_p) & kNameStart) != 0) {
-            ReadName();
-            return Token::kName;
-        }
-        break;
+        case '?':
+            if (Follows("?>")) {
+                m_p += 2;
+                return Token::kPIClose;
+            }
+            break;
+        case '<':
+            if (Follows("<?")) {
+                m_p += 2;
+                return Token::kPIOpen;
+            }
+            if (Follows("</")) {
+                m_p += 2;
+                return Token::kEndTagOpen;
+            }
+            if (Follows("<![CDATA[")) {
+                m_p += 9;
+                return Token::kCDATAOpen;
+            }
+            if (Follows("<!DOCTYPE")) {
+                m_p += 9;
+                return Token::kDoctypeOpen;
+            }
+            if (Follows("<!--")) {
+                m_p += 4;
+                return Token::kCommentOpen;
+            }
+            if (!IsStrict() && Follows("<--")) {
+                m_p += 3;
+                return Token::kCommentOpen;
+            }
+            ++m_p;
+            return Token::kStartTagOpen;
+        case '>':
+            ++m_p;
+            return Token::kTagClose;
+        case '[':
+            ++m_p;
+            return Token::kBracket;
+        case '/':
+            if (Follows("/>")) {
+                m_p += 2;
+                return Token::kEmptyTagClose;
+            }
+            break;
+        case '=':
+            ++m_p;
+            return Token::kEquals;
+        default:
+            if ((ClassOf(*m_p) & kNameStart) != 0) {
+                ReadName();
+                return Token::kName;
+            }
+            break;
     }
     Fail(QZXMLError::kSyntaxError, m_tokenLine);
 }
@@ -325,22 +327,22 @@ void QZXMLParser::ParseDocument() {
     QZXMLNode* root = m_document.GetRoot();
     for (;;) {
         switch (NextToken(true)) {
-        case Token::kEnd:
-            return;
-        case Token::kPIOpen:
-            ParsePI(root);
-            break;
-        case Token::kStartTagOpen:
-            ParseElement(root);
-            break;
-        case Token::kDoctypeOpen:
-            ParseDoctype();
-            break;
-        case Token::kCommentOpen:
-            ParseComment(root);
-            break;
-        default:
-            Fail(QZXMLError::kIllegalElement, m_tokenLine);
+            case Token::kEnd:
+                return;
+            case Token::kPIOpen:
+                ParsePI(root);
+                break;
+            case Token::kStartTagOpen:
+                ParseElement(root);
+                break;
+            case Token::kDoctypeOpen:
+                ParseDoctype();
+                break;
+            case Token::kCommentOpen:
+                ParseComment(root);
+                break;
+            default:
+                Fail(QZXMLError::kIllegalElement, m_tokenLine);
         }
     }
 }
@@ -360,37 +362,37 @@ void QZXMLParser::ParseElement(QZXMLNode* parent) {
         QZXMLNode* current = open.back().Get();
         ParseText(current);
         switch (NextToken(false)) {
-        case Token::kStartTagOpen: {
-            if (static_cast<int>(open.size()) >= kMaxDepth) {
-                Fail(QZXMLError::kSyntaxError, m_tokenLine, QZString(kTooDeep));
+            case Token::kStartTagOpen: {
+                if (static_cast<int>(open.size()) >= kMaxDepth) {
+                    Fail(QZXMLError::kSyntaxError, m_tokenLine, QZString(kTooDeep));
+                }
+                QZXMLNodeRef child = ParseStartTag(empty);
+                if (empty) {
+                    current->AppendChild(child.Get());
+                } else {
+                    open.push_back(std::move(child));
+                }
+                break;
             }
-            QZXMLNodeRef child = ParseStartTag(empty);
-            if (empty) {
-                current->AppendChild(child.Get());
-            } else {
-                open.push_back(std::move(child));
+            case Token::kCDATAOpen:
+                ParseCDATA(current);
+                break;
+            case Token::kCommentOpen:
+                ParseComment(current);
+                break;
+            case Token::kEndTagOpen: {
+                ParseEndTag(*current);
+                QZXMLNodeRef done = std::move(open.back());
+                open.pop_back();
+                (open.empty() ? parent : open.back().Get())->AppendChild(done.Get());
+                break;
             }
-            break;
-        }
-        case Token::kCDATAOpen:
-            ParseCDATA(current);
-            break;
-        case Token::kCommentOpen:
-            ParseComment(current);
-            break;
-        case Token::kEndTagOpen: {
-            ParseEndTag(*current);
-            QZXMLNodeRef done = std::move(open.back());
-            open.pop_back();
-            (open.empty() ? parent : open.back().Get())->AppendChild(done.Get());
-            break;
-        }
-        case Token::kPIOpen:
-        case Token::kDoctypeOpen:
-            // Only the opener is taken; the rest of that markup is read as text.
-            break;
-        default:
-            Fail(QZXMLError::kSyntaxError, m_tokenLine);
+            case Token::kPIOpen:
+            case Token::kDoctypeOpen:
+                // Only the opener is taken; the rest of that markup is read as text.
+                break;
+            default:
+                Fail(QZXMLError::kSyntaxError, m_tokenLine);
         }
     }
 }

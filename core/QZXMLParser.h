@@ -73,11 +73,11 @@ private:
     [[noreturn]] void Fail(int code, int line, const QZString& detail) const;
 
     QZXMLDocument& m_document;
-    const char* m_p;    // the next character's first byte
-    const char* m_end;  // one past the last byte
-    int m_line = 1;       // counts the line breaks before m_p
-    int m_tokenLine = 1;  // where the last token began
-    std::string_view m_name;  // the last name token
-    std::string m_buffer;     // decoded text being built
+    const char* m_p;                                   // the next character's first byte
+    const char* m_end;                                 // one past the last byte
+    int m_line = 1;                                    // counts the line breaks before m_p
+    int m_tokenLine = 1;                               // where the last token began
+    std::string_view m_name;                           // the last name token
+    std::string m_buffer;                              // decoded text being built
     std::vector<QZXMLAttributes::Entry> m_attributes;  // of the start tag being read
 };

@@ -19,11 +19,11 @@ public:
     // Whether running it would do anything: it has script text or a compiled function.
     bool IsRunnable() const noexcept { return !script.IsEmpty() || !function.IsNull(); }
 
-    QZString trigger;    // the event name, for example "onMouseDown"
-    QZString script;     // the script text
+    QZString trigger;              // the event name, for example "onMouseDown"
+    QZString script;               // the script text
     float interval = kNoInterval;  // seconds
-    int line = 0;        // where the script begins in its file
-    QZString file;       // the source file, empty for inline script
+    int line = 0;                  // where the script begins in its file
+    QZString file;                 // the source file, empty for inline script
     ZebScriptHandle function;      // the compiled function, when the script host attached one
-    QZString extra;      // carried along with the action, empty unless a caller sets it
+    QZString extra;                // carried along with the action, empty unless a caller sets it
 };

@@ -16,21 +16,21 @@
 
 // Bits of the hot-key control (HOTKEYF_*).
 enum : std::uint32_t {
-  kZebHotKeyFShift = 1,
-  kZebHotKeyFControl = 2,
-  kZebHotKeyFAlt = 4,
+    kZebHotKeyFShift = 1,
+    kZebHotKeyFControl = 2,
+    kZebHotKeyFAlt = 4,
 };
 
 // Flags of a key-name table row.
 enum : std::uint32_t {
-  kZebKeyNameParsable = 0x001,  // accepted as a key name when parsing
-  kZebKeyNameCharacter = 0x100, // a character key: its display name is its code, not its name
+    kZebKeyNameParsable = 0x001,   // accepted as a key name when parsing
+    kZebKeyNameCharacter = 0x100,  // a character key: its display name is its code, not its name
 };
 
 struct ZebKeyNameRow {
-  std::uint32_t code;
-  const char* name;
-  std::uint32_t flags;
+    std::uint32_t code;
+    const char* name;
+    std::uint32_t flags;
 };
 
 // The 85 rows of the key-name table, in table order (the first row of a code names it).

@@ -16,13 +16,20 @@ enum class LineKind { Print, Timed, Error, ScriptError, ScriptWarning, Info, Ver
 
 const char* KindName(LineKind kind) noexcept {
     switch (kind) {
-    case LineKind::Print: return "print";
-    case LineKind::Timed: return "log";
-    case LineKind::Error: return "error";
-    case LineKind::ScriptError: return "script error";
-    case LineKind::ScriptWarning: return "script warning";
-    case LineKind::Info: return "info";
-    case LineKind::Verbose: return "verbose";
+        case LineKind::Print:
+            return "print";
+        case LineKind::Timed:
+            return "log";
+        case LineKind::Error:
+            return "error";
+        case LineKind::ScriptError:
+            return "script error";
+        case LineKind::ScriptWarning:
+            return "script warning";
+        case LineKind::Info:
+            return "info";
+        case LineKind::Verbose:
+            return "verbose";
     }
     return "log";
 }
@@ -54,7 +61,12 @@ QZString SanitisedText(const char* bytes, size_t n) {
     size_t i = 0;
     while (i < n) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const int length = lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
+        const int length = lead < 0x80   ? 1
+                           : lead < 0xC0 ? 0
+                           : lead < 0xE0 ? 2
+                           : lead < 0xF0 ? 3
+                           : lead < 0xF8 ? 4
+                                         : 0;
         bool whole = length > 0 && static_cast<size_t>(length) <= n - i;
         for (int k = 1; whole && k < length; ++k) {
             whole = (static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]) & 0xC0) == 0x80;
@@ -130,23 +142,23 @@ void Emit(LineKind kind, const char* format, va_list args) {
     ZebLogSink& sink = ZebGetLogSink();
     const CStringW wide = text.ToCStringW();
     switch (kind) {
-    case LineKind::Print:
-        sink.Print(wide);
-        break;
-    case LineKind::Timed:
-        sink.PrintTimed(wide);
-        break;
-    case LineKind::Error:
-        sink.ShowWindow();
-        sink.PrintError(wide);
-        break;
-    case LineKind::Info:
-    case LineKind::Verbose:
-        sink.PrintInfo(wide);
-        break;
-    case LineKind::ScriptError:
-    case LineKind::ScriptWarning:
-        break;
+        case LineKind::Print:
+            sink.Print(wide);
+            break;
+        case LineKind::Timed:
+            sink.PrintTimed(wide);
+            break;
+        case LineKind::Error:
+            sink.ShowWindow();
+            sink.PrintError(wide);
+            break;
+        case LineKind::Info:
+        case LineKind::Verbose:
+            sink.PrintInfo(wide);
+            break;
+        case LineKind::ScriptError:
+        case LineKind::ScriptWarning:
+            break;
     }
 }
 
@@ -179,35 +191,25 @@ void EmitScript(LineKind kind, const char* fileName, int line, const char* forma
 
 }  // namespace
 
-#define QZ_LOG_BODY(kind)                 \
-    va_list args;                         \
-    va_start(args, format);               \
-    try {                                 \
-        Emit(kind, format, args);         \
-    } catch (...) {                       \
-        /* Logging must never throw. */   \
-    }                                     \
+#define QZ_LOG_BODY(kind)               \
+    va_list args;                       \
+    va_start(args, format);             \
+    try {                               \
+        Emit(kind, format, args);       \
+    } catch (...) {                     \
+        /* Logging must never throw. */ \
+    }                                   \
     va_end(args)
 
-void ZebLogPrint(const char* format, ...) noexcept {
-    QZ_LOG_BODY(LineKind::Print);
-}
+void ZebLogPrint(const char* format, ...) noexcept { QZ_LOG_BODY(LineKind::Print); }
 
-void ZebLog(const char* format, ...) noexcept {
-    QZ_LOG_BODY(LineKind::Timed);
-}
+void ZebLog(const char* format, ...) noexcept { QZ_LOG_BODY(LineKind::Timed); }
 
-void ZebLogError(const char* format, ...) noexcept {
-    QZ_LOG_BODY(LineKind::Error);
-}
+void ZebLogError(const char* format, ...) noexcept { QZ_LOG_BODY(LineKind::Error); }
 
-void ZebLogInfo(const char* format, ...) noexcept {
-    QZ_LOG_BODY(LineKind::Info);
-}
+void ZebLogInfo(const char* format, ...) noexcept { QZ_LOG_BODY(LineKind::Info); }
 
-void ZebLogVerbose(const char* format, ...) noexcept {
-    QZ_LOG_BODY(LineKind::Verbose);
-}
+void ZebLogVerbose(const char* format, ...) noexcept { QZ_LOG_BODY(LineKind::Verbose); }
 
 #undef QZ_LOG_BODY
 

@@ -21,9 +21,7 @@ std::atomic<ZebLogSink*> g_sink{nullptr};
 
 }  // namespace
 
-void ZebSetLogSink(ZebLogSink* sink) noexcept {
-    g_sink.store(sink, std::memory_order_release);
-}
+void ZebSetLogSink(ZebLogSink* sink) noexcept { g_sink.store(sink, std::memory_order_release); }
 
 ZebLogSink& ZebGetLogSink() noexcept {
     ZebLogSink* sink = g_sink.load(std::memory_order_acquire);

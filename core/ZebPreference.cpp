@@ -13,10 +13,10 @@ struct TypeWord {
 
 // The type words after lower-casing; the first word of a type is the name reported for it.
 constexpr TypeWord kTypeWords[] = {
-    {"text", ZebPreference::kTypeText},       {"slider", ZebPreference::kTypeSlider},
-    {"popup", ZebPreference::kTypePopup},     {"checkbox", ZebPreference::kTypeCheckbox},
+    {"text", ZebPreference::kTypeText},         {"slider", ZebPreference::kTypeSlider},
+    {"popup", ZebPreference::kTypePopup},       {"checkbox", ZebPreference::kTypeCheckbox},
     {"selector", ZebPreference::kTypeSelector}, {"font", ZebPreference::kTypeFont},
-    {"color", ZebPreference::kTypeColor},     {"colour", ZebPreference::kTypeColor},
+    {"color", ZebPreference::kTypeColor},       {"colour", ZebPreference::kTypeColor},
     {"hotkey", ZebPreference::kTypeHotKey},
 };
 
@@ -91,13 +91,18 @@ void ZebPreference::SetKindByName(const QZString& name) {
 
 QZString ZebPreference::GetKindName() const {
     switch (m_kind) {
-    case kKindFiles: return QZString("files");
-    case kKindFolders: return QZString("folders");
-    default: return QZString("both");
+        case kKindFiles:
+            return QZString("files");
+        case kKindFolders:
+            return QZString("folders");
+        default:
+            return QZString("both");
     }
 }
 
-void ZebPreference::SetStyleByName(const QZString& name) { m_style = name == "save" ? kStyleSave : kStyleOpen; }
+void ZebPreference::SetStyleByName(const QZString& name) {
+    m_style = name == "save" ? kStyleSave : kStyleOpen;
+}
 
 QZString ZebPreference::GetStyleName() const { return QZString(m_style == kStyleSave ? "save" : "open"); }
 

@@ -33,8 +33,9 @@ ZebPreference* ZebPreferenceSet::AddNamedPreference(const QZString& name,
 ZebPreferenceGroup* ZebPreferenceSet::AddPreferenceGroup(std::unique_ptr<ZebPreferenceGroup> group) {
     if (!group) return nullptr;
     const int order = group->GetOrder();
-    auto place = std::find_if(m_groups.begin(), m_groups.end(),
-                              [order](const std::unique_ptr<ZebPreferenceGroup>& g) { return g->GetOrder() > order; });
+    auto place =
+        std::find_if(m_groups.begin(), m_groups.end(),
+                     [order](const std::unique_ptr<ZebPreferenceGroup>& g) { return g->GetOrder() > order; });
     return m_groups.insert(place, std::move(group))->get();
 }
 
@@ -46,8 +47,9 @@ ZebPreference* ZebPreferenceSet::FindPreference(const QZString& name) const {
 }
 
 int ZebPreferenceSet::CountVisiblePreferences() const noexcept {
-    return static_cast<int>(std::count_if(m_preferences.begin(), m_preferences.end(),
-                                          [](const std::unique_ptr<ZebPreference>& p) { return !p->GetHidden(); }));
+    return static_cast<int>(
+        std::count_if(m_preferences.begin(), m_preferences.end(),
+                      [](const std::unique_ptr<ZebPreference>& p) { return !p->GetHidden(); }));
 }
 
 ZebPreference* ZebPreferenceSet::GetPreference(int index) const {

@@ -129,9 +129,10 @@ public:
         const ZebSecretName name = Name(preference);
         WipedString plain(value.ToStdString());
         WipedString stored;
-        if (m_store.Lookup(name, stored.text) == ZebSecretStatus::kOk && stored.text == plain.text) return true;
-        const QZString label = QZString::Format("Quillomatics preference '%s' of widget '%s'", preference.c_str(),
-                                                m_widget.c_str());
+        if (m_store.Lookup(name, stored.text) == ZebSecretStatus::kOk && stored.text == plain.text)
+            return true;
+        const QZString label = QZString::Format("Quillomatics preference '%s' of widget '%s'",
+                                                preference.c_str(), m_widget.c_str());
         if (m_store.Store(name, label.ToStringView(), plain.text) == ZebSecretStatus::kOk) return true;
         m_reason = m_store.GetLastError();
         return false;
@@ -205,7 +206,8 @@ void ZebSavePreferences(ZebWidgetRuntime& runtime) {
     const QZString prefix = ZebWidgetSettingsPrefix(runtime);
     if (!runtime.GetWidgetOption(QZString(ZebWidgetRuntime::kOptionDontRememberWindowPosition))) {
         QZEdgeRect rect;
-        if (ZebGetDebugWindowHost().GetWindowRect(rect)) ZebRegWriteRect(prefix + kZebRegDebugWindowRect, rect);
+        if (ZebGetDebugWindowHost().GetWindowRect(rect))
+            ZebRegWriteRect(prefix + kZebRegDebugWindowRect, rect);
     }
 
     SecretSession secrets(runtime);
@@ -258,7 +260,8 @@ void ZebLoadPreferences(ZebWidgetRuntime& runtime) {
         QZString text;
         bool unanswered = false;
         try {
-            text = preference.GetSecure() ? LoadSecure(path, preference, secrets, unanswered) : LoadPlain(path);
+            text =
+                preference.GetSecure() ? LoadSecure(path, preference, secrets, unanswered) : LoadPlain(path);
         } catch (const QZString::InvalidEncoding&) {
             // A stored value that is no valid text must not end the widget's open.
             text = QZString(kZebEmptyPreferenceValue);

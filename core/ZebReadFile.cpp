@@ -48,14 +48,16 @@ bool HasLaxOnlyForms(std::string_view bytes) {
         const unsigned char lead = p[i];
         const unsigned char next = i + 1 < n ? p[i + 1] : 0x80;
         return lead == 0xC0 || lead == 0xC1 || lead >= 0xF5 || (lead == 0xE0 && next < 0xA0) ||
-               (lead == 0xED && next >= 0xA0) || (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next >= 0x90);
+               (lead == 0xED && next >= 0xA0) || (lead == 0xF0 && next < 0x90) ||
+               (lead == 0xF4 && next >= 0x90);
     };
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
         // One bit per byte of 0xC0 and up (bit 7 of the byte and, shifted up, its bit 6).
-        for (std::uint64_t leads = word & (word << 1) & 0x8080808080808080ULL; leads != 0; leads &= leads - 1) {
+        for (std::uint64_t leads = word & (word << 1) & 0x8080808080808080ULL; leads != 0;
+             leads &= leads - 1) {
             if (laxOnly(i + static_cast<std::size_t>(std::countr_zero(leads)) / 8)) {
                 return true;
             }
@@ -95,8 +97,7 @@ QZString LastResort(std::string_view bytes) {
         if (ZebCodePageToUtf8(codePage, bytes, utf8)) {
             try {
                 return QZString(std::string_view(utf8));
-            } catch (const QZString::InvalidEncoding&) {
-            }
+            } catch (const QZString::InvalidEncoding&) {}
         }
     }
     return QZString();

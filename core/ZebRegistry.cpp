@@ -193,9 +193,8 @@ void ZebRegWriteBinary(const QZString& path, const void* bytes, int size) {
     if (size < 0 || (bytes == nullptr && size > 0)) {
         return;
     }
-    EngineValue(path).Write(kRegBinary,
-                            std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes),
-                                                          static_cast<std::size_t>(size)));
+    EngineValue(path).Write(kRegBinary, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes),
+                                                                      static_cast<std::size_t>(size)));
 }
 
 bool ZebRegValueExists(const QZString& path, std::uint32_t& type) {

@@ -16,13 +16,13 @@
 inline constexpr const char* kZebRegEngineKey = "Software\\Tessivar\\Quillomatics\\";
 
 // The engine's values (their meanings and defaults belong to the modules that use them).
-inline constexpr const char* kZebRegLastVersion = "lastVersion";          // REG_SZ
-inline constexpr const char* kZebRegLoadedWidgets = "LoadedWidgets";      // REG_SZ
-inline constexpr const char* kZebRegRecentWidgets = "RecentWidgets";      // REG_SZ
-inline constexpr const char* kZebRegDebugMode = "DebugMode";              // REG_DWORD
-inline constexpr const char* kZebRegContextExtras = "ContextExtras";      // REG_DWORD
-inline constexpr const char* kZebRegSkipVersion = "SkipVersion";          // REG_SZ
-inline constexpr const char* kZebRegLocale = "Locale";                    // REG_SZ
+inline constexpr const char* kZebRegLastVersion = "lastVersion";                // REG_SZ
+inline constexpr const char* kZebRegLoadedWidgets = "LoadedWidgets";            // REG_SZ
+inline constexpr const char* kZebRegRecentWidgets = "RecentWidgets";            // REG_SZ
+inline constexpr const char* kZebRegDebugMode = "DebugMode";                    // REG_DWORD
+inline constexpr const char* kZebRegContextExtras = "ContextExtras";            // REG_DWORD
+inline constexpr const char* kZebRegSkipVersion = "SkipVersion";                // REG_SZ
+inline constexpr const char* kZebRegLocale = "Locale";                          // REG_SZ
 inline constexpr const char* kZebRegShowMissingStrings = "ShowMissingStrings";  // REG_DWORD
 inline constexpr const char* kZebRegUseSimpleBackdrop = "UseSimpleBackdrop";    // REG_DWORD, default 0
 // Below "Widgets\<widget>\": one value per preference (REG_SZ, or REG_BINARY when secure), and:
@@ -36,7 +36,7 @@ inline constexpr const char* kZebRegWindowRect = "WindowRect";            // REG
 // Directly under HKEY_CURRENT_USER, not below the engine's key.
 inline constexpr const char* kZebRegLumivaneKey = "LumivaneKey";              // REG_DWORD
 inline constexpr const char* kZebRegLumivaneModifiers = "LumivaneModifiers";  // REG_DWORD
-inline constexpr std::uint32_t kZebLumivaneKeyDefault = 119;  // F8
+inline constexpr std::uint32_t kZebLumivaneKeyDefault = 119;                  // F8
 inline constexpr std::uint32_t kZebLumivaneModifiersDefault = 0;
 
 // The full path below HKEY_CURRENT_USER of an engine path.

@@ -32,7 +32,8 @@ void ZebScrambleBuffer(std::uint32_t seed, const void* input, void* output, int 
 
 std::uint32_t ZebSecurePreferenceSeed() {
     std::uint32_t seed = kZebSecurePreferenceDefaultSeed;
-    return ZebRegReadDword(QZString(kZebRegSecurePreferenceSeed), seed) ? seed : kZebSecurePreferenceDefaultSeed;
+    return ZebRegReadDword(QZString(kZebRegSecurePreferenceSeed), seed) ? seed
+                                                                        : kZebSecurePreferenceDefaultSeed;
 }
 
 void ZebScrambleBytes(const void* input, std::unique_ptr<std::uint8_t[]>& out, int length) {

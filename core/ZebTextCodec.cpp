@@ -34,8 +34,8 @@ std::size_t AsciiRunLength(const unsigned char* p, std::size_t size) noexcept {
         std::memcpy(&word, p + i, 8);
         const std::uint64_t high = word & kHighBits;
         if (high != 0) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                                       : std::countl_zero(high);
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
             return i + static_cast<std::size_t>(bit) / 8;
         }
         i += 8;
@@ -67,17 +67,18 @@ inline std::uint64_t LoadLittle(const unsigned char* p) noexcept {
 // to three positions, and the word is well-formed exactly when the required positions and the
 // continuation bytes coincide and no byte is 0xF8 or above. `pending` carries the requirements
 // that run past the word into the next; `continuations` adds the word's continuation bytes.
-[[gnu::always_inline]] inline bool CheckWord(std::uint64_t word, std::uint64_t& pending, std::size_t& continuations) noexcept {
+[[gnu::always_inline]] inline bool CheckWord(std::uint64_t word, std::uint64_t& pending,
+                                             std::size_t& continuations) noexcept {
     const std::uint64_t bit7 = word & kHighBits;
     const std::uint64_t bit6 = (word << 1) & kHighBits;
     const std::uint64_t bit5 = (word << 2) & kHighBits;
     const std::uint64_t bit4 = (word << 3) & kHighBits;
     const std::uint64_t bit3 = (word << 4) & kHighBits;
     const std::uint64_t continuation = bit7 & ~bit6;
-    const std::uint64_t lead = bit7 & bit6;                 // 0xC0 and up
-    const std::uint64_t lead3up = lead & bit5;              // 0xE0 and up
-    const std::uint64_t lead4up = lead3up & bit4;           // 0xF0 and up
-    const std::uint64_t invalid = lead4up & bit3;           // 0xF8 and up
+    const std::uint64_t lead = bit7 & bit6;        // 0xC0 and up
+    const std::uint64_t lead3up = lead & bit5;     // 0xE0 and up
+    const std::uint64_t lead4up = lead3up & bit4;  // 0xF0 and up
+    const std::uint64_t invalid = lead4up & bit3;  // 0xF8 and up
     const std::uint64_t required = pending | (lead << 8) | (lead3up << 16) | (lead4up << 24);
     pending = (lead >> 56) | (lead3up >> 48) | (lead4up >> 40);
     continuations += CountFlags(continuation);
@@ -85,13 +86,9 @@ inline std::uint64_t LoadLittle(const unsigned char* p) noexcept {
 }
 
 // Bytes of the character whose lead byte b belongs to structurally valid UTF-8.
-int LeadLengthOfValid(unsigned char b) noexcept {
-    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-}
+int LeadLengthOfValid(unsigned char b) noexcept { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
 
-bool IsContinuation(unsigned char b) noexcept {
-    return (b & 0xC0) == 0x80;
-}
+bool IsContinuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
 
 // Bytes in the sequence that starts with lead byte b; 0 for a byte that cannot start one.
 int SequenceLength(unsigned char b) noexcept {

@@ -90,4 +90,3 @@ std::optional<QZString> ZebUtf16BytesToString(const unsigned char* units, std::s
         return std::nullopt;
     }
 }
-

@@ -53,8 +53,8 @@ constexpr const char* kOptionTable[] = {
 };
 
 // The global actions that belong to the main window once the widget is loaded, in the order moved.
-constexpr const char* kMainWindowEvents[] = {"onKeyDown", "onKeyUp", "onMouseDown", "onMouseUp", "onMouseEnter",
-                                             "onMouseExit"};
+constexpr const char* kMainWindowEvents[] = {"onKeyDown", "onKeyUp",      "onMouseDown",
+                                             "onMouseUp", "onMouseEnter", "onMouseExit"};
 
 constexpr const char* kMovedWindowPrefix = "__";
 
@@ -111,9 +111,10 @@ void ZebWidgetRuntime::DeleteEverything() {
             element.reset();
         }
     }
-    std::stable_partition(m_unregistered.begin(), m_unregistered.end(), [](const std::unique_ptr<ZebObject>& e) {
-        return dynamic_cast<ZebViewElement*>(e.get()) != nullptr;
-    });
+    std::stable_partition(m_unregistered.begin(), m_unregistered.end(),
+                          [](const std::unique_ptr<ZebObject>& e) {
+                              return dynamic_cast<ZebViewElement*>(e.get()) != nullptr;
+                          });
     while (!m_unregistered.empty()) {
         std::unique_ptr<ZebObject> element = std::move(m_unregistered.front());
         m_unregistered.erase(m_unregistered.begin());
@@ -150,7 +151,9 @@ void ZebWidgetRuntime::ResetLoadState() noexcept {
     m_nextZOrder = 0;
 }
 
-bool ZebWidgetRuntime::IsMainWindowVisible() const { return m_mainWindow != nullptr && m_mainWindow->GetVisible(); }
+bool ZebWidgetRuntime::IsMainWindowVisible() const {
+    return m_mainWindow != nullptr && m_mainWindow->GetVisible();
+}
 
 void ZebWidgetRuntime::SetMainWindowVisible(bool visible) {
     if (m_mainWindow != nullptr) m_mainWindow->SetVisible(visible);
@@ -345,10 +348,11 @@ bool ZebWidgetRuntime::ValidateObjectName(const QZString& name, const QZString& 
     if (name.IsEmpty()) return true;
     bool valid = true;
     if (!IsValidObjectName(name)) {
-        ZebLogScriptError(fileName.c_str(), line,
-                          "Error: '%s' is not a valid name for an object.  Names must start with a letter and only "
-                          "letters, numbers and underscores are allowed",
-                          name.c_str());
+        ZebLogScriptError(
+            fileName.c_str(), line,
+            "Error: '%s' is not a valid name for an object.  Names must start with a letter and only "
+            "letters, numbers and underscores are allowed",
+            name.c_str());
         valid = false;
     }
     QZString message;
@@ -365,8 +369,9 @@ bool ZebWidgetRuntime::IsNameUsed(const QZString& name, QZString& message) const
         return true;
     };
     auto usedByMenuItemOf = [&](const ZebObject* owner) {
-        message = QZString::Format("the name '%s' is already used by a Context Menu Item in an object called '%s'",
-                                   name.c_str(), owner->GetName().c_str());
+        message =
+            QZString::Format("the name '%s' is already used by a Context Menu Item in an object called '%s'",
+                             name.c_str(), owner->GetName().c_str());
         return true;
     };
     if (m_windows.count(name) != 0) return usedBy(" Window object");
@@ -477,7 +482,8 @@ bool ZebWidgetRuntime::HasEventAction(const ZebObject* element, const QZString& 
 void ZebWidgetRuntime::MoveGlobalAction(const QZString& event, ZebObject* element) {
     auto found = m_globalActions.find(event);
     if (found == m_globalActions.end()) return;
-    if (element != nullptr && !element->GetAction(event).IsRunnable()) element->SetAction(event, found->second);
+    if (element != nullptr && !element->GetAction(event).IsRunnable())
+        element->SetAction(event, found->second);
     m_globalActions.erase(found);
 }
 
@@ -489,9 +495,10 @@ void ZebWidgetRuntime::MoveGlobalMouseAndKeyActions() {
 bool ZebWidgetRuntime::IsEventAllowed(const QZString& event, const QZString& kind) {
     QZString lowerKind = kind;
     lowerKind.MakeLower();
-    return std::any_of(std::begin(kEventTargetTable), std::end(kEventTargetTable), [&](const EventTarget& row) {
-        return event.Compare(row.event, 1) == 0 && QZString(row.kinds).Find(lowerKind) >= 0;
-    });
+    return std::any_of(
+        std::begin(kEventTargetTable), std::end(kEventTargetTable), [&](const EventTarget& row) {
+            return event.Compare(row.event, 1) == 0 && QZString(row.kinds).Find(lowerKind) >= 0;
+        });
 }
 
 // --- options
@@ -506,7 +513,9 @@ bool ZebWidgetRuntime::SetWidgetOption(const QZString& name, bool value) {
     return false;
 }
 
-bool ZebWidgetRuntime::GetWidgetOption(const QZString& name) { return m_options.try_emplace(name, false).first->second; }
+bool ZebWidgetRuntime::GetWidgetOption(const QZString& name) {
+    return m_options.try_emplace(name, false).first->second;
+}
 
 // --- preferences
 

@@ -110,7 +110,8 @@ public:
     ZebObjAboutBox* GetFirstAboutBox() const;
     // Empties the output, then adds every image, text and text area (in that order of maps) whose
     // window is the given one (null: those without a window), keyed by z-order.
-    void CollectObjectsOfWindow(const ZebWindowElement* window, std::multimap<int, ZebViewElement*>& views) const;
+    void CollectObjectsOfWindow(const ZebWindowElement* window,
+                                std::multimap<int, ZebViewElement*>& views) const;
     // Gives every image, text and text area without a window the main window, when there is one.
     void AttachViewsToMainWindow();
 
@@ -137,7 +138,9 @@ public:
     // garbage collection, whose finalisers remove elements); the outermost scope deletes them.
     class DeletionDeferral {
     public:
-        explicit DeletionDeferral(ZebWidgetRuntime& runtime) : m_runtime(runtime) { m_runtime.BeginDeferringDeletions(); }
+        explicit DeletionDeferral(ZebWidgetRuntime& runtime) : m_runtime(runtime) {
+            m_runtime.BeginDeferringDeletions();
+        }
         ~DeletionDeferral() { m_runtime.EndDeferringDeletions(); }
         DeletionDeferral(const DeletionDeferral&) = delete;
         DeletionDeferral& operator=(const DeletionDeferral&) = delete;
@@ -185,16 +188,20 @@ public:
     // Secure preferences whose stored value could not be read at the last load (the secret store
     // did not answer), by name, with the value they were given instead. Saving leaves such a
     // preference out while it still holds that value, so the stand-in never replaces what is stored.
-    std::map<std::string, QZString>& GetUnreadSecurePreferences() noexcept { return m_unreadSecurePreferences; }
+    std::map<std::string, QZString>& GetUnreadSecurePreferences() noexcept {
+        return m_unreadSecurePreferences;
+    }
 
 private:
     template <class T>
     using NameMap = std::map<QZString, std::unique_ptr<T>, ZebStringLessNoCase>;
 
     template <class T>
-    bool RegisterView(NameMap<T>& map, const QZString& name, QZString (*nextName)(), std::unique_ptr<T> element);
+    bool RegisterView(NameMap<T>& map, const QZString& name, QZString (*nextName)(),
+                      std::unique_ptr<T> element);
     template <class T>
-    bool RegisterNamed(NameMap<T>& map, const QZString& name, QZString (*nextName)(), std::unique_ptr<T> element);
+    bool RegisterNamed(NameMap<T>& map, const QZString& name, QZString (*nextName)(),
+                       std::unique_ptr<T> element);
     template <class T>
     bool Remove(NameMap<T>& map, const QZString& name);
     void TakeZOrder(ZebObject& element);

@@ -12,10 +12,10 @@
 using ZebTick = std::uint64_t;
 
 class ZebClock {
- public:
-  virtual ~ZebClock() = default;
-  virtual ZebTick NowMs() = 0;
-  virtual void SleepMs(std::int64_t ms) = 0;
+public:
+    virtual ~ZebClock() = default;
+    virtual ZebTick NowMs() = 0;
+    virtual void SleepMs(std::int64_t ms) = 0;
 };
 
 // The installed clock, or the system's monotonic clock when none is installed.
@@ -33,19 +33,19 @@ constexpr int kZebMinTimerPeriodMs = 10;
 
 // A requested timer period (any 64-bit count) as one the platform timers accept.
 constexpr int ZebClampTimerPeriod(std::int64_t ms) {
-  if (ms < kZebMinTimerPeriodMs) return kZebMinTimerPeriodMs;
-  if (ms > INT_MAX) return INT_MAX;
-  return static_cast<int>(ms);
+    if (ms < kZebMinTimerPeriodMs) return kZebMinTimerPeriodMs;
+    if (ms > INT_MAX) return INT_MAX;
+    return static_cast<int>(ms);
 }
 
 // Installs a clock for the lifetime of this object and puts the previous one back afterwards.
 class ZebScopedClock {
- public:
-  explicit ZebScopedClock(ZebClock& clock) : previous_(ZebSetClock(&clock)) {}
-  ~ZebScopedClock() { ZebSetClock(previous_); }
-  ZebScopedClock(const ZebScopedClock&) = delete;
-  ZebScopedClock& operator=(const ZebScopedClock&) = delete;
+public:
+    explicit ZebScopedClock(ZebClock& clock) : previous_(ZebSetClock(&clock)) {}
+    ~ZebScopedClock() { ZebSetClock(previous_); }
+    ZebScopedClock(const ZebScopedClock&) = delete;
+    ZebScopedClock& operator=(const ZebScopedClock&) = delete;
 
- private:
-  ZebClock* previous_;
+private:
+    ZebClock* previous_;
 };

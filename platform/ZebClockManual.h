@@ -9,26 +9,26 @@
 #include "platform/ZebClock.h"
 
 class ZebClockManual final : public ZebClock {
- public:
-  explicit ZebClockManual(ZebTick start = 1000000) : now_(start) {}
+public:
+    explicit ZebClockManual(ZebTick start = 1000000) : now_(start) {}
 
-  ZebTick NowMs() override { return now_.load(); }
-  // Advances the time by ms (nothing for 0 or less), counts the sleep, then calls the sleep hook.
-  void SleepMs(std::int64_t ms) override;
+    ZebTick NowMs() override { return now_.load(); }
+    // Advances the time by ms (nothing for 0 or less), counts the sleep, then calls the sleep hook.
+    void SleepMs(std::int64_t ms) override;
 
-  void Advance(std::int64_t ms);
-  void Set(ZebTick now) { now_.store(now); }
+    void Advance(std::int64_t ms);
+    void Set(ZebTick now) { now_.store(now); }
 
-  // Number of SleepMs calls and the milliseconds they slept in all.
-  int SleepCount() const { return sleepCount_.load(); }
-  std::int64_t TotalSlept() const { return totalSlept_.load(); }
+    // Number of SleepMs calls and the milliseconds they slept in all.
+    int SleepCount() const { return sleepCount_.load(); }
+    std::int64_t TotalSlept() const { return totalSlept_.load(); }
 
-  // Called after every sleep with the requested time, e.g. to act "while" the caller sleeps.
-  void SetSleepHook(std::function<void(std::int64_t)> hook) { hook_ = std::move(hook); }
+    // Called after every sleep with the requested time, e.g. to act "while" the caller sleeps.
+    void SetSleepHook(std::function<void(std::int64_t)> hook) { hook_ = std::move(hook); }
 
- private:
-  std::atomic<ZebTick> now_;
-  std::atomic<int> sleepCount_{0};
-  std::atomic<std::int64_t> totalSlept_{0};
-  std::function<void(std::int64_t)> hook_;
+private:
+    std::atomic<ZebTick> now_;
+    std::atomic<int> sleepCount_{0};
+    std::atomic<std::int64_t> totalSlept_{0};
+    std::function<void(std::int64_t)> hook_;
 };

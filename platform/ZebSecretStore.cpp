@@ -8,7 +8,9 @@ public:
     ZebSecretStatus Store(const ZebSecretName&, std::string_view, std::string_view) override {
         return ZebSecretStatus::kUnavailable;
     }
-    ZebSecretStatus Lookup(const ZebSecretName&, std::string&) override { return ZebSecretStatus::kUnavailable; }
+    ZebSecretStatus Lookup(const ZebSecretName&, std::string&) override {
+        return ZebSecretStatus::kUnavailable;
+    }
     std::string GetLastError() const override { return "no Secret Service client is installed"; }
 };
 

@@ -5,18 +5,18 @@
 #include "render/ZebAnimatedImage.h"
 
 class GIFAnimation : public QZAnimation {
- public:
-  // A frame that stores no delay is shown this long, as browsers do.
-  static constexpr int kDefaultFrameDelayMs = 100;
+public:
+    // A frame that stores no delay is shown this long, as browsers do.
+    static constexpr int kDefaultFrameDelayMs = 100;
 
-  explicit GIFAnimation(ZebAnimatedImage& image) : image_(image) {}
+    explicit GIFAnimation(ZebAnimatedImage& image) : image_(image) {}
 
-  // The current frame's delay times 10 ms.
-  int Interval() const override;
-  bool Step() override { return image_.NextFrame(); }
+    // The current frame's delay times 10 ms.
+    int Interval() const override;
+    bool Step() override { return image_.NextFrame(); }
 
-  ZebAnimatedImage& GetImage() const { return image_; }
+    ZebAnimatedImage& GetImage() const { return image_; }
 
- private:
-  ZebAnimatedImage& image_;
+private:
+    ZebAnimatedImage& image_;
 };

@@ -14,73 +14,73 @@
 class QZAnimator;
 
 class QZAnimation {
- public:
-  using DoneCallback = void (*)(QZAnimation* animation, void* userData);
+public:
+    using DoneCallback = void (*)(QZAnimation* animation, void* userData);
 
-  QZAnimation();
-  QZAnimation(const QZAnimation&) = delete;
-  QZAnimation& operator=(const QZAnimation&) = delete;
-  // Public so that an animation run synchronously can live on its caller's stack; one made for a
-  // scheduler is ended by Release only.
-  virtual ~QZAnimation() = default;
+    QZAnimation();
+    QZAnimation(const QZAnimation&) = delete;
+    QZAnimation& operator=(const QZAnimation&) = delete;
+    // Public so that an animation run synchronously can live on its caller's stack; one made for a
+    // scheduler is ended by Release only.
+    virtual ~QZAnimation() = default;
 
-  // Milliseconds until the next step.
-  virtual int Interval() const = 0;
-  // Takes one step; false when the animation has ended.
-  virtual bool Step() = 0;
-  // Called once when the animation finishes (also when its scheduler is destroyed under it).
-  virtual void OnFinish() {}
-  // Called when a scheduler takes the animation.
-  virtual void OnStart() {}
-  // Called when a scheduler drops the animation it owned.
-  virtual void OnRemove() {}
+    // Milliseconds until the next step.
+    virtual int Interval() const = 0;
+    // Takes one step; false when the animation has ended.
+    virtual bool Step() = 0;
+    // Called once when the animation finishes (also when its scheduler is destroyed under it).
+    virtual void OnFinish() {}
+    // Called when a scheduler takes the animation.
+    virtual void OnStart() {}
+    // Called when a scheduler drops the animation it owned.
+    virtual void OnRemove() {}
 
-  void AddRef() { ++refCount_; }
-  void Release();
-  int GetRefCount() const { return refCount_; }
+    void AddRef() { ++refCount_; }
+    void Release();
+    int GetRefCount() const { return refCount_; }
 
-  // Runs this animation on the calling thread to its end, sleeping between steps (at least the
-  // platform's shortest timer period, so a fake clock always moves on). Adds and drops no
-  // reference. Returns the finished flag: always true.
-  bool Run();
-  // The next step is due one interval from now; the scheduler, if any, re-arms its timer.
-  void Reschedule();
+    // Runs this animation on the calling thread to its end, sleeping between steps (at least the
+    // platform's shortest timer period, so a fake clock always moves on). Adds and drops no
+    // reference. Returns the finished flag: always true.
+    bool Run();
+    // The next step is due one interval from now; the scheduler, if any, re-arms its timer.
+    void Reschedule();
 
-  // The finishing sequence of a stepper: finished flag, OnFinish, then the done callback. A tick
-  // sets the flag as soon as the step reports the end and runs the hooks afterwards.
-  void Finish() {
-    MarkFinished();
-    RunFinishHooks();
-  }
-  void MarkFinished() { finished_ = true; }
-  // A scheduler that takes the animation starts it afresh: active and not finished.
-  void ClearFinished() { finished_ = false; }
-  void RunFinishHooks();
+    // The finishing sequence of a stepper: finished flag, OnFinish, then the done callback. A tick
+    // sets the flag as soon as the step reports the end and runs the hooks afterwards.
+    void Finish() {
+        MarkFinished();
+        RunFinishHooks();
+    }
+    void MarkFinished() { finished_ = true; }
+    // A scheduler that takes the animation starts it afresh: active and not finished.
+    void ClearFinished() { finished_ = false; }
+    void RunFinishHooks();
 
-  QZAnimator* GetOwner() const { return owner_; }
-  void SetOwner(QZAnimator* owner) { owner_ = owner; }
-  ZebTick GetDueTick() const { return dueTick_; }
-  void SetDueTick(ZebTick tick) { dueTick_ = tick; }
-  // An inactive animation is dropped by its scheduler at the next tick, without OnFinish. An owner
-  // that stops a scheduled animation clears this flag and releases its own reference.
-  bool IsActive() const { return active_; }
-  void SetActive(bool active) { active_ = active; }
-  bool IsFinished() const { return finished_; }
-  // When the animation started: set at construction and again when it is run or scheduled.
-  ZebTick GetStartTick() const { return startTick_; }
-  void SetStartTick(ZebTick tick) { startTick_ = tick; }
-  void SetDoneCallback(DoneCallback callback, void* userData) {
-    doneCallback_ = callback;
-    doneUserData_ = userData;
-  }
+    QZAnimator* GetOwner() const { return owner_; }
+    void SetOwner(QZAnimator* owner) { owner_ = owner; }
+    ZebTick GetDueTick() const { return dueTick_; }
+    void SetDueTick(ZebTick tick) { dueTick_ = tick; }
+    // An inactive animation is dropped by its scheduler at the next tick, without OnFinish. An owner
+    // that stops a scheduled animation clears this flag and releases its own reference.
+    bool IsActive() const { return active_; }
+    void SetActive(bool active) { active_ = active; }
+    bool IsFinished() const { return finished_; }
+    // When the animation started: set at construction and again when it is run or scheduled.
+    ZebTick GetStartTick() const { return startTick_; }
+    void SetStartTick(ZebTick tick) { startTick_ = tick; }
+    void SetDoneCallback(DoneCallback callback, void* userData) {
+        doneCallback_ = callback;
+        doneUserData_ = userData;
+    }
 
- private:
-  QZAnimator* owner_ = nullptr;
-  ZebTick dueTick_ = 0;  // 0: the first step is due at once
-  int refCount_ = 1;
-  bool active_ = true;
-  bool finished_ = false;
-  ZebTick startTick_;
-  DoneCallback doneCallback_ = nullptr;
-  void* doneUserData_ = nullptr;
+private:
+    QZAnimator* owner_ = nullptr;
+    ZebTick dueTick_ = 0;  // 0: the first step is due at once
+    int refCount_ = 1;
+    bool active_ = true;
+    bool finished_ = false;
+    ZebTick startTick_;
+    DoneCallback doneCallback_ = nullptr;
+    void* doneUserData_ = nullptr;
 };

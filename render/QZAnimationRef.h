@@ -5,40 +5,40 @@
 
 template <class T>
 class QZAnimationRef {
- public:
-  QZAnimationRef() = default;
-  QZAnimationRef(const QZAnimationRef& other) : animation_(other.animation_) {
-    if (animation_) animation_->AddRef();
-  }
-  QZAnimationRef(QZAnimationRef&& other) noexcept : animation_(std::exchange(other.animation_, nullptr)) {}
-  ~QZAnimationRef() { Reset(); }
-  QZAnimationRef& operator=(QZAnimationRef other) noexcept {
-    std::swap(animation_, other.animation_);
-    return *this;
-  }
+public:
+    QZAnimationRef() = default;
+    QZAnimationRef(const QZAnimationRef& other) : animation_(other.animation_) {
+        if (animation_) animation_->AddRef();
+    }
+    QZAnimationRef(QZAnimationRef&& other) noexcept : animation_(std::exchange(other.animation_, nullptr)) {}
+    ~QZAnimationRef() { Reset(); }
+    QZAnimationRef& operator=(QZAnimationRef other) noexcept {
+        std::swap(animation_, other.animation_);
+        return *this;
+    }
 
-  // Takes over a reference the caller holds.
-  static QZAnimationRef Adopt(T* animation) {
-    QZAnimationRef ref;
-    ref.animation_ = animation;
-    return ref;
-  }
-  template <class... Args>
-  static QZAnimationRef Make(Args&&... args) {
-    return Adopt(new T(std::forward<Args>(args)...));
-  }
+    // Takes over a reference the caller holds.
+    static QZAnimationRef Adopt(T* animation) {
+        QZAnimationRef ref;
+        ref.animation_ = animation;
+        return ref;
+    }
+    template <class... Args>
+    static QZAnimationRef Make(Args&&... args) {
+        return Adopt(new T(std::forward<Args>(args)...));
+    }
 
-  void Reset() {
-    if (animation_) std::exchange(animation_, nullptr)->Release();
-  }
-  // Gives the reference up to the caller.
-  T* Detach() { return std::exchange(animation_, nullptr); }
+    void Reset() {
+        if (animation_) std::exchange(animation_, nullptr)->Release();
+    }
+    // Gives the reference up to the caller.
+    T* Detach() { return std::exchange(animation_, nullptr); }
 
-  T* get() const { return animation_; }
-  T* operator->() const { return animation_; }
-  T& operator*() const { return *animation_; }
-  explicit operator bool() const { return animation_ != nullptr; }
+    T* get() const { return animation_; }
+    T* operator->() const { return animation_; }
+    T& operator*() const { return *animation_; }
+    explicit operator bool() const { return animation_ != nullptr; }
 
- private:
-  T* animation_ = nullptr;
+private:
+    T* animation_ = nullptr;
 };

@@ -8,52 +8,52 @@
 #include "render/ZebAnimations.h"
 
 class QZAnimator {
- public:
-  // kind kTimerStart: (re)start the timer with the period (0: the platform's shortest period);
-  // kind kTimerStop: stop it.
-  using TimerCallback = void (*)(int kind, int interval, void* userData);
-  static constexpr int kTimerStart = 0;
-  static constexpr int kTimerStop = 1;
+public:
+    // kind kTimerStart: (re)start the timer with the period (0: the platform's shortest period);
+    // kind kTimerStop: stop it.
+    using TimerCallback = void (*)(int kind, int interval, void* userData);
+    static constexpr int kTimerStart = 0;
+    static constexpr int kTimerStop = 1;
 
-  QZAnimator() = default;
-  QZAnimator(const QZAnimator&) = delete;
-  QZAnimator& operator=(const QZAnimator&) = delete;
-  // Stops the timer; every animation still held gets OnFinish (not its done callback) unless it
-  // was stopped from outside already, becomes inactive, gets OnRemove, loses its owner and is
-  // released.
-  ~QZAnimator();
+    QZAnimator() = default;
+    QZAnimator(const QZAnimator&) = delete;
+    QZAnimator& operator=(const QZAnimator&) = delete;
+    // Stops the timer; every animation still held gets OnFinish (not its done callback) unless it
+    // was stopped from outside already, becomes inactive, gets OnRemove, loses its owner and is
+    // released.
+    ~QZAnimator();
 
-  // Stores the callback; a running scheduler calls it at once so the new owner's timer starts.
-  void SetTimerCallback(TimerCallback callback, void* userData);
+    // Stores the callback; a running scheduler calls it at once so the new owner's timer starts.
+    void SetTimerCallback(TimerCallback callback, void* userData);
 
-  // Takes a reference, makes the animation active and unfinished, stamps the start and due ticks, arms the timer (period 0 when idle, so the
-  // first tick comes at once and re-arms with the real interval) and calls OnStart. An animation
-  // that a scheduler owns already is left alone: false.
-  bool Add(QZAnimation* animation);
-  // One tick with sweep; re-arms the timer when the smallest interval changed, stops it when the
-  // list is empty.
-  void OnTimer();
-  // Recomputes the smallest interval after an animation changed its own.
-  void UpdateInterval();
-  // Runs the scheduler on the calling thread for ms milliseconds (the script's sleep): ticks while
-  // animations are left and sleeps between ticks, never past the end.
-  void RunFor(int ms);
+    // Takes a reference, makes the animation active and unfinished, stamps the start and due ticks, arms the
+    // timer (period 0 when idle, so the first tick comes at once and re-arms with the real interval) and
+    // calls OnStart. An animation that a scheduler owns already is left alone: false.
+    bool Add(QZAnimation* animation);
+    // One tick with sweep; re-arms the timer when the smallest interval changed, stops it when the
+    // list is empty.
+    void OnTimer();
+    // Recomputes the smallest interval after an animation changed its own.
+    void UpdateInterval();
+    // Runs the scheduler on the calling thread for ms milliseconds (the script's sleep): ticks while
+    // animations are left and sleeps between ticks, never past the end.
+    void RunFor(int ms);
 
-  bool IsRunning() const { return running_; }
-  // The period the timer was last started with; 0 when idle.
-  int GetCurrentInterval() const { return currentInterval_; }
-  const QZAnimationList& GetAnimations() const { return animations_; }
+    bool IsRunning() const { return running_; }
+    // The period the timer was last started with; 0 when idle.
+    int GetCurrentInterval() const { return currentInterval_; }
+    const QZAnimationList& GetAnimations() const { return animations_; }
 
- private:
-  void CallTimer(int kind, int interval) const;
-  void Rearm(int interval);
-  // OnTimer's work; answers whether the scheduler is still running.
-  bool Tick();
+private:
+    void CallTimer(int kind, int interval) const;
+    void Rearm(int interval);
+    // OnTimer's work; answers whether the scheduler is still running.
+    bool Tick();
 
-  TimerCallback timerCallback_ = nullptr;
-  void* timerUserData_ = nullptr;
-  QZAnimationList animations_;  // one reference each, in the order added
-  bool running_ = false;
-  int currentInterval_ = 0;
-  bool destroying_ = false;
+    TimerCallback timerCallback_ = nullptr;
+    void* timerUserData_ = nullptr;
+    QZAnimationList animations_;  // one reference each, in the order added
+    bool running_ = false;
+    int currentInterval_ = 0;
+    bool destroying_ = false;
 };

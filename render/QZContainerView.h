@@ -4,9 +4,9 @@
 #include "render/QZView.h"
 
 class QZContainerView final : public QZView {
- public:
-  QZContainerView() = default;
+public:
+    QZContainerView() = default;
 
- private:
-  ~QZContainerView() override = default;
+private:
+    ~QZContainerView() override = default;
 };

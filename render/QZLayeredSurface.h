@@ -26,102 +26,102 @@ class QBackingStore;
 class QEvent;
 
 class QZLayeredSurface final : public QWindow {
- public:
-  // How the window sits among others: kept below normal windows, among them, or above them.
-  enum class Stacking { Below, Normal, Above };
+public:
+    // How the window sits among others: kept below normal windows, among them, or above them.
+    enum class Stacking { Below, Normal, Above };
 
-  // The owner of a surface: it hears about geometry changes and receives the input the surface lets
-  // through (mouse, wheel, keys, focus loss, drag and drop, leave) and close requests.
-  class Client {
-   public:
-    virtual ~Client() = default;
-    virtual void OnSurfaceGeometryChanged(const QRect& frame) = 0;
-    // Returns true when the event was handled.
-    virtual bool OnSurfaceInput(QEvent* event) = 0;
-    // The window system asked to close the window; the surface itself stays.
-    virtual void OnSurfaceCloseRequested() = 0;
-  };
+    // The owner of a surface: it hears about geometry changes and receives the input the surface lets
+    // through (mouse, wheel, keys, focus loss, drag and drop, leave) and close requests.
+    class Client {
+    public:
+        virtual ~Client() = default;
+        virtual void OnSurfaceGeometryChanged(const QRect& frame) = 0;
+        // Returns true when the event was handled.
+        virtual bool OnSurfaceInput(QEvent* event) = 0;
+        // The window system asked to close the window; the surface itself stays.
+        virtual void OnSurfaceCloseRequested() = 0;
+    };
 
-  explicit QZLayeredSurface(Client& client);
-  // The client is going away: the surface calls it no more (a surface may outlive its client briefly
-  // when it is deleted later, from the event loop).
-  void DetachClient() { client_ = nullptr; }
-  ~QZLayeredSurface() override;
-  QZLayeredSurface(const QZLayeredSurface&) = delete;
-  QZLayeredSurface& operator=(const QZLayeredSurface&) = delete;
+    explicit QZLayeredSurface(Client& client);
+    // The client is going away: the surface calls it no more (a surface may outlive its client briefly
+    // when it is deleted later, from the event loop).
+    void DetachClient() { client_ = nullptr; }
+    ~QZLayeredSurface() override;
+    QZLayeredSurface(const QZLayeredSurface&) = delete;
+    QZLayeredSurface& operator=(const QZLayeredSurface&) = delete;
 
-  // Shows image at origin with the constant alpha (0..255, clamped). An empty or null image is
-  // refused (false) and the window keeps what it showed.
-  bool Present(QPoint origin, const QImage& image, int constantAlpha);
-  // Changes only the constant alpha; the kept image is shown again with it.
-  void SetConstantAlpha(int constantAlpha);
-  // Moves and sizes the window; the kept image stays at the top-left, the rest is transparent.
-  void SetFrame(const QRect& frame);
-  void MoveTo(QPoint origin) { SetFrame(QRect(origin, frame_.size())); }
+    // Shows image at origin with the constant alpha (0..255, clamped). An empty or null image is
+    // refused (false) and the window keeps what it showed.
+    bool Present(QPoint origin, const QImage& image, int constantAlpha);
+    // Changes only the constant alpha; the kept image is shown again with it.
+    void SetConstantAlpha(int constantAlpha);
+    // Moves and sizes the window; the kept image stays at the top-left, the rest is transparent.
+    void SetFrame(const QRect& frame);
+    void MoveTo(QPoint origin) { SetFrame(QRect(origin, frame_.size())); }
 
-  QRect Frame() const { return frame_; }
-  int ConstantAlpha() const { return constantAlpha_; }
+    QRect Frame() const { return frame_; }
+    int ConstantAlpha() const { return constantAlpha_; }
 
-  void SetStacking(Stacking stacking);
-  Stacking GetStacking() const { return stacking_; }
-  // Raises the window to the top of its stacking band.
-  void BringToTop();
+    void SetStacking(Stacking stacking);
+    Stacking GetStacking() const { return stacking_; }
+    // Raises the window to the top of its stacking band.
+    void BringToTop();
 
-  // Click-through: no mouse input at all, whatever the pixels.
-  void SetClickThrough(bool on);
-  bool IsClickThrough() const { return clickThrough_; }
+    // Click-through: no mouse input at all, whatever the pixels.
+    void SetClickThrough(bool on);
+    bool IsClickThrough() const { return clickThrough_; }
 
-  void ShowSurface();
-  void HideSurface();
-  bool IsShown() const { return isVisible(); }
+    void ShowSurface();
+    void HideSurface();
+    bool IsShown() const { return isVisible(); }
 
-  // Whether a press at this point (window coordinates) reaches the window: the kept image has a
-  // pixel of alpha above 0 there, the constant alpha is above 0 and click-through is off.
-  bool AcceptsInputAt(QPoint local) const;
+    // Whether a press at this point (window coordinates) reaches the window: the kept image has a
+    // pixel of alpha above 0 there, the constant alpha is above 0 and click-through is off.
+    bool AcceptsInputAt(QPoint local) const;
 
-  // The image as it was last handed to the window system (constant alpha baked in); for tests.
-  const QImage& PresentedImage() const { return presented_; }
-  // How many images were presented, and how many times pixels went to the window system (tests).
-  int PresentCount() const { return presentCount_; }
-  int FlushCount() const { return flushCount_; }
-  // The input region last computed, as rectangles in window coordinates; for tests.
-  const std::vector<QRect>& InputRegion() const { return inputRects_; }
-  // Whether the X input shape is in use (an X11 display with the SHAPE extension).
-  bool HasNativeInputShape() const { return nativeShape_; }
+    // The image as it was last handed to the window system (constant alpha baked in); for tests.
+    const QImage& PresentedImage() const { return presented_; }
+    // How many images were presented, and how many times pixels went to the window system (tests).
+    int PresentCount() const { return presentCount_; }
+    int FlushCount() const { return flushCount_; }
+    // The input region last computed, as rectangles in window coordinates; for tests.
+    const std::vector<QRect>& InputRegion() const { return inputRects_; }
+    // Whether the X input shape is in use (an X11 display with the SHAPE extension).
+    bool HasNativeInputShape() const { return nativeShape_; }
 
- protected:
-  bool event(QEvent* event) override;
-  void exposeEvent(QExposeEvent* event) override;
+protected:
+    bool event(QEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
 
- private:
-  void ApplyGeometry(const QRect& frame);
-  void Compose();
-  void Flush();
-  void UpdateInputRegion();
-  // Replaces a region of more rectangles than one request to the server may carry by the drawn
-  // span of each row.
-  void CoarsenInputRegion(std::vector<QRect>& rects) const;
-  void SendInputShape();
-  void SetSkipTaskbarHints();
-  bool FilterMouse(QEvent* event);
+private:
+    void ApplyGeometry(const QRect& frame);
+    void Compose();
+    void Flush();
+    void UpdateInputRegion();
+    // Replaces a region of more rectangles than one request to the server may carry by the drawn
+    // span of each row.
+    void CoarsenInputRegion(std::vector<QRect>& rects) const;
+    void SendInputShape();
+    void SetSkipTaskbarHints();
+    bool FilterMouse(QEvent* event);
 
-  Client* client_;
-  struct xcb_connection_t* x11_ = nullptr;  // the display's connection; null off X11
-  std::unique_ptr<QBackingStore> store_;
-  QImage image_;      // last image as the caller drew it
-  QImage presented_;  // image_ on the window's size with the constant alpha baked in
-  QRect frame_;
-  int constantAlpha_ = 255;
-  Stacking stacking_ = Stacking::Normal;
-  bool clickThrough_ = false;
-  bool nativeShape_ = false;
-  bool shapeSent_ = false;
-  bool clientHasPointer_ = false;
-  Qt::MouseButtons forwardedButtons_;  // buttons whose press reached the client
-  std::vector<QRect> inputRects_;
-  // At most this many input rectangles; beyond, the region is coarsened. The display's request
-  // size may lower it.
-  size_t maxInputRects_ = 1u << 16;
-  int presentCount_ = 0;
-  int flushCount_ = 0;
+    Client* client_;
+    struct xcb_connection_t* x11_ = nullptr;  // the display's connection; null off X11
+    std::unique_ptr<QBackingStore> store_;
+    QImage image_;      // last image as the caller drew it
+    QImage presented_;  // image_ on the window's size with the constant alpha baked in
+    QRect frame_;
+    int constantAlpha_ = 255;
+    Stacking stacking_ = Stacking::Normal;
+    bool clickThrough_ = false;
+    bool nativeShape_ = false;
+    bool shapeSent_ = false;
+    bool clientHasPointer_ = false;
+    Qt::MouseButtons forwardedButtons_;  // buttons whose press reached the client
+    std::vector<QRect> inputRects_;
+    // At most this many input rectangles; beyond, the region is coarsened. The display's request
+    // size may lower it.
+    size_t maxInputRects_ = 1u << 16;
+    int presentCount_ = 0;
+    int flushCount_ = 0;
 };

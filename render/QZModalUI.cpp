@@ -21,164 +21,180 @@ constexpr const char* kModalPathVariable = "QUILLOMATICS_MODAL_PATH";
 QZModalUI::Presenter* g_presenter = nullptr;
 
 std::string Quoted(const QZString& text) {
-  std::string out = "\"";
-  for (const char* p = text.c_str(); *p != '\0'; ++p) {
-    switch (*p) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += *p;
+    std::string out = "\"";
+    for (const char* p = text.c_str(); *p != '\0'; ++p) {
+        switch (*p) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += *p;
+        }
     }
-  }
-  return out + "\"";
+    return out + "\"";
 }
 
 std::vector<QZString> ButtonsOf(const QZModalUI::MessageBox& box) {
-  if (box.buttons.empty()) return {QZString("OK")};
-  return box.buttons;
+    if (box.buttons.empty()) return {QZString("OK")};
+    return box.buttons;
 }
 
 void PrintLine(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 const char* KindName(QZModalUI::FileKind kind) {
-  switch (kind) {
-    case QZModalUI::FileKind::Open: return "open dialog";
-    case QZModalUI::FileKind::Save: return "save dialog";
-    case QZModalUI::FileKind::Folder: return "folder dialog";
-  }
-  return "dialog";
+    switch (kind) {
+        case QZModalUI::FileKind::Open:
+            return "open dialog";
+        case QZModalUI::FileKind::Save:
+            return "save dialog";
+        case QZModalUI::FileKind::Folder:
+            return "folder dialog";
+    }
+    return "dialog";
 }
 
 QMessageBox::Icon ToQtIcon(QZModalUI::Icon icon) {
-  switch (icon) {
-    case QZModalUI::Icon::Information: return QMessageBox::Information;
-    case QZModalUI::Icon::Warning: return QMessageBox::Warning;
-    case QZModalUI::Icon::Error: return QMessageBox::Critical;
-    case QZModalUI::Icon::Question: return QMessageBox::Question;
-    case QZModalUI::Icon::None: break;
-  }
-  return QMessageBox::NoIcon;
+    switch (icon) {
+        case QZModalUI::Icon::Information:
+            return QMessageBox::Information;
+        case QZModalUI::Icon::Warning:
+            return QMessageBox::Warning;
+        case QZModalUI::Icon::Error:
+            return QMessageBox::Critical;
+        case QZModalUI::Icon::Question:
+            return QMessageBox::Question;
+        case QZModalUI::Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
 }
 
-bool CanShowWidgets() {
-  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
+bool CanShowWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 // Shows real boxes and dialogs, or answers by itself when the environment asks for it.
 class BuiltInPresenter final : public QZModalUI::Presenter {
- public:
-  int ShowMessageBox(const QZModalUI::MessageBox& box) override {
-    const std::vector<QZString> buttons = ButtonsOf(box);
-    if (std::optional<int> automatic = QZModalUI::AutoAnswer()) {
-      const int answer = std::clamp(*automatic, 1, static_cast<int>(buttons.size()));
-      PrintLine(QZModalUI::DescribeMessageBox(box, answer).ToStdString());
-      return answer;
+public:
+    int ShowMessageBox(const QZModalUI::MessageBox& box) override {
+        const std::vector<QZString> buttons = ButtonsOf(box);
+        if (std::optional<int> automatic = QZModalUI::AutoAnswer()) {
+            const int answer = std::clamp(*automatic, 1, static_cast<int>(buttons.size()));
+            PrintLine(QZModalUI::DescribeMessageBox(box, answer).ToStdString());
+            return answer;
+        }
+        if (!CanShowWidgets()) {
+            PrintLine(QZModalUI::DescribeMessageBox(box, 0).ToStdString() +
+                      " (no widget application to show it)");
+            return 0;
+        }
+        QMessageBox dialog(ToQtIcon(box.icon), ZebToQString(box.title), ZebToQString(box.text));
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+        std::vector<QAbstractButton*> shown;
+        for (const QZString& text : buttons)
+            shown.push_back(dialog.addButton(ZebToQString(text), QMessageBox::ActionRole));
+        if (shown.size() == 1) dialog.setEscapeButton(shown.front());
+        dialog.exec();
+        auto chosen = std::find(shown.begin(), shown.end(), dialog.clickedButton());
+        return chosen == shown.end() ? 0 : static_cast<int>(chosen - shown.begin()) + 1;
     }
-    if (!CanShowWidgets()) {
-      PrintLine(QZModalUI::DescribeMessageBox(box, 0).ToStdString() +
-                " (no widget application to show it)");
-      return 0;
-    }
-    QMessageBox dialog(ToQtIcon(box.icon), ZebToQString(box.title), ZebToQString(box.text));
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    std::vector<QAbstractButton*> shown;
-    for (const QZString& text : buttons)
-      shown.push_back(dialog.addButton(ZebToQString(text), QMessageBox::ActionRole));
-    if (shown.size() == 1) dialog.setEscapeButton(shown.front());
-    dialog.exec();
-    auto chosen = std::find(shown.begin(), shown.end(), dialog.clickedButton());
-    return chosen == shown.end() ? 0 : static_cast<int>(chosen - shown.begin()) + 1;
-  }
 
-  std::optional<QZString> ChooseFile(const QZModalUI::FileRequest& request) override {
-    if (QZModalUI::AutoAnswer()) {
-      const char* path = std::getenv(kModalPathVariable);
-      std::optional<QZString> answer;
-      if (path != nullptr && *path != '\0') answer = QZString(path);
-      PrintLine(std::string(kModalVariable) + " " + KindName(request.kind) + ": title " +
-                Quoted(request.title) + " path " + Quoted(request.suggestedPath) + " -> " +
-                (answer ? Quoted(*answer) : std::string("cancelled")));
-      return answer;
+    std::optional<QZString> ChooseFile(const QZModalUI::FileRequest& request) override {
+        if (QZModalUI::AutoAnswer()) {
+            const char* path = std::getenv(kModalPathVariable);
+            std::optional<QZString> answer;
+            if (path != nullptr && *path != '\0') answer = QZString(path);
+            PrintLine(std::string(kModalVariable) + " " + KindName(request.kind) + ": title " +
+                      Quoted(request.title) + " path " + Quoted(request.suggestedPath) + " -> " +
+                      (answer ? Quoted(*answer) : std::string("cancelled")));
+            return answer;
+        }
+        if (!CanShowWidgets()) {
+            PrintLine(std::string(kModalVariable) + " " + KindName(request.kind) + ": title " +
+                      Quoted(request.title) + " -> cancelled (no widget application to show it)");
+            return std::nullopt;
+        }
+        const QString title = ZebToQString(request.title);
+        const QString start = ZebToQString(request.suggestedPath);
+        if (request.kind == QZModalUI::FileKind::Folder) {
+            const QString folder = QFileDialog::getExistingDirectory(nullptr, title, start);
+            if (folder.isEmpty()) return std::nullopt;
+            return ZebFromQString(folder);
+        }
+        QFileDialog dialog(nullptr, title, start, ZebToQString(request.filter));
+        if (request.kind == QZModalUI::FileKind::Save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setDefaultSuffix(ZebToQString(request.defaultSuffix));
+        } else {
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return ZebFromQString(dialog.selectedFiles().front());
     }
-    if (!CanShowWidgets()) {
-      PrintLine(std::string(kModalVariable) + " " + KindName(request.kind) + ": title " +
-                Quoted(request.title) + " -> cancelled (no widget application to show it)");
-      return std::nullopt;
-    }
-    const QString title = ZebToQString(request.title);
-    const QString start = ZebToQString(request.suggestedPath);
-    if (request.kind == QZModalUI::FileKind::Folder) {
-      const QString folder = QFileDialog::getExistingDirectory(nullptr, title, start);
-      if (folder.isEmpty()) return std::nullopt;
-      return ZebFromQString(folder);
-    }
-    QFileDialog dialog(nullptr, title, start, ZebToQString(request.filter));
-    if (request.kind == QZModalUI::FileKind::Save) {
-      dialog.setAcceptMode(QFileDialog::AcceptSave);
-      dialog.setFileMode(QFileDialog::AnyFile);
-      dialog.setDefaultSuffix(ZebToQString(request.defaultSuffix));
-    } else {
-      dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return ZebFromQString(dialog.selectedFiles().front());
-  }
 };
 
 QZModalUI::Presenter& CurrentPresenter() {
-  static BuiltInPresenter builtIn;
-  return g_presenter != nullptr ? *g_presenter : builtIn;
+    static BuiltInPresenter builtIn;
+    return g_presenter != nullptr ? *g_presenter : builtIn;
 }
 
 }  // namespace
 
-int QZModalUI::ShowMessageBox(const MessageBox& box) {
-  return CurrentPresenter().ShowMessageBox(box);
-}
+int QZModalUI::ShowMessageBox(const MessageBox& box) { return CurrentPresenter().ShowMessageBox(box); }
 
 std::optional<QZString> QZModalUI::ChooseFile(const FileRequest& request) {
-  return CurrentPresenter().ChooseFile(request);
+    return CurrentPresenter().ChooseFile(request);
 }
 
 QZModalUI::Presenter* QZModalUI::SetPresenter(Presenter* presenter) {
-  Presenter* previous = g_presenter;
-  g_presenter = presenter;
-  return previous;
+    Presenter* previous = g_presenter;
+    g_presenter = presenter;
+    return previous;
 }
 
 std::optional<int> QZModalUI::AutoAnswer() {
-  const char* value = std::getenv(kModalVariable);
-  if (value != nullptr && std::strncmp(value, "auto", 4) == 0) {
-    const char* rest = value + 4;
-    if (*rest == '\0') return 1;
-    if (*rest == ':') {
-      char* end = nullptr;
-      const long number = std::strtol(rest + 1, &end, 10);
-      if (end != rest + 1 && *end == '\0' && number >= 1 && number <= 1000) return static_cast<int>(number);
+    const char* value = std::getenv(kModalVariable);
+    if (value != nullptr && std::strncmp(value, "auto", 4) == 0) {
+        const char* rest = value + 4;
+        if (*rest == '\0') return 1;
+        if (*rest == ':') {
+            char* end = nullptr;
+            const long number = std::strtol(rest + 1, &end, 10);
+            if (end != rest + 1 && *end == '\0' && number >= 1 && number <= 1000)
+                return static_cast<int>(number);
+        }
+        PrintLine(std::string(kModalVariable) + "=" + value + " is not auto:N with N from 1; answering 1");
+        return 1;
     }
-    PrintLine(std::string(kModalVariable) + "=" + value + " is not auto:N with N from 1; answering 1");
-    return 1;
-  }
-  // Nobody could answer a box on these platforms, so showing one would only hang the process.
-  if (qGuiApp == nullptr) return 1;
-  const QString platform = QGuiApplication::platformName();
-  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return 1;
-  return std::nullopt;
+    // Nobody could answer a box on these platforms, so showing one would only hang the process.
+    if (qGuiApp == nullptr) return 1;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return 1;
+    return std::nullopt;
 }
 
 QZString QZModalUI::DescribeMessageBox(const MessageBox& box, int answer) {
-  std::string line = std::string(kModalVariable) + " message box: title " + Quoted(box.title) +
-                     " text " + Quoted(box.text) + " buttons [";
-  const std::vector<QZString> buttons = ButtonsOf(box);
-  for (size_t i = 0; i < buttons.size(); ++i) {
-    if (i > 0) line += ", ";
-    line += Quoted(buttons[i]);
-  }
-  line += "] -> " + std::to_string(answer);
-  return QZString(std::string_view(line));
+    std::string line = std::string(kModalVariable) + " message box: title " + Quoted(box.title) + " text " +
+                       Quoted(box.text) + " buttons [";
+    const std::vector<QZString> buttons = ButtonsOf(box);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (i > 0) line += ", ";
+        line += Quoted(buttons[i]);
+    }
+    line += "] -> " + std::to_string(answer);
+    return QZString(std::string_view(line));
 }

@@ -18,44 +18,44 @@
 #include "core/QZString.h"
 
 class QZModalUI {
- public:
-  enum class Icon { None, Information, Warning, Error, Question };
+public:
+    enum class Icon { None, Information, Warning, Error, Question };
 
-  struct MessageBox {
-    QZString title;
-    QZString text;
-    std::vector<QZString> buttons;  // shown in this order; empty means a single "OK"
-    Icon icon = Icon::None;
-  };
+    struct MessageBox {
+        QZString title;
+        QZString text;
+        std::vector<QZString> buttons;  // shown in this order; empty means a single "OK"
+        Icon icon = Icon::None;
+    };
 
-  enum class FileKind { Open, Save, Folder };
+    enum class FileKind { Open, Save, Folder };
 
-  struct FileRequest {
-    FileKind kind = FileKind::Open;
-    QZString title;
-    QZString suggestedPath;  // folder, or the proposed file name
-    QZString filter;         // Qt form: "Widgets (*.widget *.zeb)"; empty for every file
-    QZString defaultSuffix;  // appended by save dialogs when the name has none
-  };
+    struct FileRequest {
+        FileKind kind = FileKind::Open;
+        QZString title;
+        QZString suggestedPath;  // folder, or the proposed file name
+        QZString filter;         // Qt form: "Widgets (*.widget *.zeb)"; empty for every file
+        QZString defaultSuffix;  // appended by save dialogs when the name has none
+    };
 
-  // What shows boxes and dialogs.
-  class Presenter {
-   public:
-    virtual ~Presenter() = default;
-    virtual int ShowMessageBox(const MessageBox& box) = 0;
-    virtual std::optional<QZString> ChooseFile(const FileRequest& request) = 0;
-  };
+    // What shows boxes and dialogs.
+    class Presenter {
+    public:
+        virtual ~Presenter() = default;
+        virtual int ShowMessageBox(const MessageBox& box) = 0;
+        virtual std::optional<QZString> ChooseFile(const FileRequest& request) = 0;
+    };
 
-  static int ShowMessageBox(const MessageBox& box);
-  static std::optional<QZString> ChooseFile(const FileRequest& request);
+    static int ShowMessageBox(const MessageBox& box);
+    static std::optional<QZString> ChooseFile(const FileRequest& request);
 
-  // Installs a presenter (not owned; nullptr goes back to the built-in one); returns the previous.
-  static Presenter* SetPresenter(Presenter* presenter);
+    // Installs a presenter (not owned; nullptr goes back to the built-in one); returns the previous.
+    static Presenter* SetPresenter(Presenter* presenter);
 
-  // The automatic answer asked for by the environment (QUILLOMATICS_MODAL, or the headless
-  // platform), or nothing when boxes are to be shown. Exposed for tests.
-  static std::optional<int> AutoAnswer();
+    // The automatic answer asked for by the environment (QUILLOMATICS_MODAL, or the headless
+    // platform), or nothing when boxes are to be shown. Exposed for tests.
+    static std::optional<int> AutoAnswer();
 
-  // The stderr line that describes a box and its answer. Exposed for tests.
-  static QZString DescribeMessageBox(const MessageBox& box, int answer);
+    // The stderr line that describes a box and its answer. Exposed for tests.
+    static QZString DescribeMessageBox(const MessageBox& box, int answer);
 };

@@ -25,170 +25,173 @@ class ZebObject;
 struct ZebKeyMessage;
 
 class QZView {
- public:
-  // Drop effects a view answers a drag with.
-  static constexpr int kDropEffectNone = 0;
-  static constexpr int kDropEffectCopy = 1;
-  // Alignments of a view (the element's own codes are mapped onto these).
-  static constexpr int kAlignStart = 0;
-  static constexpr int kAlignCenter = 1;
-  static constexpr int kAlignEnd = 2;
-  // Hit-test modes: the rectangle, or (anything else) the pixels of the content.
-  static constexpr int kTrackRectangle = 1;
-  static constexpr int kTrackPixels = 2;
+public:
+    // Drop effects a view answers a drag with.
+    static constexpr int kDropEffectNone = 0;
+    static constexpr int kDropEffectCopy = 1;
+    // Alignments of a view (the element's own codes are mapped onto these).
+    static constexpr int kAlignStart = 0;
+    static constexpr int kAlignCenter = 1;
+    static constexpr int kAlignEnd = 2;
+    // Hit-test modes: the rectangle, or (anything else) the pixels of the content.
+    static constexpr int kTrackRectangle = 1;
+    static constexpr int kTrackPixels = 2;
 
-  // A view the engine makes for itself: no owner, no window.
-  QZView();
-  // A view for an element; with a window it is marked for display at once.
-  QZView(ZebObject* owner, QZWindow* window);
-  QZView(const QZView&) = delete;
-  QZView& operator=(const QZView&) = delete;
+    // A view the engine makes for itself: no owner, no window.
+    QZView();
+    // A view for an element; with a window it is marked for display at once.
+    QZView(ZebObject* owner, QZWindow* window);
+    QZView(const QZView&) = delete;
+    QZView& operator=(const QZView&) = delete;
 
-  void AddRef() { ++refCount_; }
-  void Release();
-  int GetRefCount() const { return refCount_; }
+    void AddRef() { ++refCount_; }
+    void Release();
+    int GetRefCount() const { return refCount_; }
 
-  // Natural size of the content; (0, 0) here.
-  virtual QSize GetIntrinsicSize();
-  // Recomputes the frame when the layout is dirty.
-  virtual void UpdateLayout();
-  // Which input the owner has actions for.
-  virtual bool WantsMouseEvents() const;
-  virtual bool WantsEnterExit() const;
-  virtual bool WantsMultiClick() const;
-  virtual bool WantsDragEvents() const;
-  // Whether the point (window coordinates) hits the view; never for containers and shapes.
-  virtual bool HitTest(int x, int y);
-  // Mouse input in window coordinates. A press the view does not want returns false.
-  virtual bool OnMouseDown(int x, int y);
-  virtual void OnMouseUp(int x, int y);
-  virtual void OnMouseMove(int x, int y);
-  virtual bool OnMultiClick(int x, int y, int clicks);
-  virtual void OnMouseEnter();
-  virtual void OnMouseExit();
-  // Keys for the view with key focus; false here.
-  virtual bool OnKeyDown(const ZebKeyMessage& message);
-  virtual bool OnKeyPress(const ZebKeyMessage& message);
-  virtual bool OnKeyUp(const ZebKeyMessage& message);
-  // Sets the cursor for the view under the pointer; false when it has none to set.
-  virtual bool UpdateCursor();
-  // Drag and drop in window coordinates; a view that takes drags sets effect to kDropEffectCopy.
-  virtual void OnDragEnter(const QMimeData* data, Qt::KeyboardModifiers keys, int x, int y, int& effect);
-  virtual void OnDragOver(const QMimeData* data, Qt::KeyboardModifiers keys, int x, int y, int& effect);
-  virtual void OnDragExit();
-  virtual void OnDragDrop(const QMimeData* data, Qt::KeyboardModifiers keys, int x, int y, int& effect);
-  // Text for diagnostics: the owner's name, else "QZView" and the address.
-  virtual QZString Describe() const;
-  // Synchronous opacity fade, rendering the window after every step; true.
-  virtual bool FadeTo(int from, int to, int milliseconds);
-  // Synchronous move (at once when the view is hidden or transparent).
-  virtual void MoveTo(int x, int y, int milliseconds);
-  // Called on the root view when the user starts dragging the window.
-  virtual void OnWindowDragStart();
-  // Called after the view was attached to another window or detached (window null).
-  virtual void OnWindowChanged(QZWindow* previous);
-  // Explicit width and height, the natural size's value where they are -1.
-  virtual QSize GetSize();
-  virtual QPoint GetPosition();
-  // Draws this view only (not its subviews).
-  virtual void Draw(QPainter& painter);
-  virtual void OnSubviewAdded(QZView* view);
-  virtual void OnSubviewRemoved(QZView* view);
-  // The view that receives keys gained or lost them (text areas).
-  virtual void OnKeyFocusChanged(bool hasFocus);
-  // Wheel input for the view with key focus: scroll by this many lines (negative: up). True when
-  // taken.
-  virtual bool OnLineScroll(int lines);
+    // Natural size of the content; (0, 0) here.
+    virtual QSize GetIntrinsicSize();
+    // Recomputes the frame when the layout is dirty.
+    virtual void UpdateLayout();
+    // Which input the owner has actions for.
+    virtual bool WantsMouseEvents() const;
+    virtual bool WantsEnterExit() const;
+    virtual bool WantsMultiClick() const;
+    virtual bool WantsDragEvents() const;
+    // Whether the point (window coordinates) hits the view; never for containers and shapes.
+    virtual bool HitTest(int x, int y);
+    // Mouse input in window coordinates. A press the view does not want returns false.
+    virtual bool OnMouseDown(int x, int y);
+    virtual void OnMouseUp(int x, int y);
+    virtual void OnMouseMove(int x, int y);
+    virtual bool OnMultiClick(int x, int y, int clicks);
+    virtual void OnMouseEnter();
+    virtual void OnMouseExit();
+    // Keys for the view with key focus; false here.
+    virtual bool OnKeyDown(const ZebKeyMessage& message);
+    virtual bool OnKeyPress(const ZebKeyMessage& message);
+    virtual bool OnKeyUp(const ZebKeyMessage& message);
+    // Sets the cursor for the view under the pointer; false when it has none to set.
+    virtual bool UpdateCursor();
+    // Drag and drop in window coordinates; a view that takes drags sets effect to kDropEffectCopy.
+    virtual void OnDragEnter(const QMimeData* data, Qt::KeyboardModifiers keys, int x, int y, int& effect);
+    virtual void OnDragOver(const QMimeData* data, Qt::KeyboardModifiers keys, int x, int y, int& effect);
+    virtual void OnDragExit();
+    virtual void OnDragDrop(const QMimeData* data, Qt::KeyboardModifiers keys, int x, int y, int& effect);
+    // Text for diagnostics: the owner's name, else "QZView" and the address.
+    virtual QZString Describe() const;
+    // Synchronous opacity fade, rendering the window after every step; true.
+    virtual bool FadeTo(int from, int to, int milliseconds);
+    // Synchronous move (at once when the view is hidden or transparent).
+    virtual void MoveTo(int x, int y, int milliseconds);
+    // Called on the root view when the user starts dragging the window.
+    virtual void OnWindowDragStart();
+    // Called after the view was attached to another window or detached (window null).
+    virtual void OnWindowChanged(QZWindow* previous);
+    // Explicit width and height, the natural size's value where they are -1.
+    virtual QSize GetSize();
+    virtual QPoint GetPosition();
+    // Draws this view only (not its subviews).
+    virtual void Draw(QPainter& painter);
+    virtual void OnSubviewAdded(QZView* view);
+    virtual void OnSubviewRemoved(QZView* view);
+    // The view that receives keys gained or lost them (text areas).
+    virtual void OnKeyFocusChanged(bool hasFocus);
+    // Wheel input for the view with key focus: scroll by this many lines (negative: up). True when
+    // taken.
+    virtual bool OnLineScroll(int lines);
 
-  ZebObject* GetOwner() const { return owner_; }
-  QZWindow* GetWindow() const { return window_; }
-  QZView* GetSuperview() const { return superview_; }
-  const std::vector<QZView*>& GetSubviews() const { return subviews_; }
+    ZebObject* GetOwner() const { return owner_; }
+    QZWindow* GetWindow() const { return window_; }
+    QZView* GetSuperview() const { return superview_; }
+    const std::vector<QZView*>& GetSubviews() const { return subviews_; }
 
-  // Setters; each does nothing when the value is unchanged.
-  void SetOpacity(int opacity);
-  void SetVisible(bool visible);
-  void SetPosition(QPoint position);
-  void SetWidth(int width);
-  void SetHeight(int height);
-  void SetHAlign(int align);
-  void SetVAlign(int align);
-  void SetZOrder(int zOrder);
-  // Stored only; neither redraws.
-  void SetTooltip(const QZString& tooltip) { tooltip_ = tooltip; }
-  void SetTracking(int tracking) { tracking_ = tracking; }
-  // Marks (true) or clears the need to be laid out and drawn; marking asks the window to render.
-  void SetNeedsDisplay(bool needsDisplay);
+    // Setters; each does nothing when the value is unchanged.
+    void SetOpacity(int opacity);
+    void SetVisible(bool visible);
+    void SetPosition(QPoint position);
+    void SetWidth(int width);
+    void SetHeight(int height);
+    void SetHAlign(int align);
+    void SetVAlign(int align);
+    void SetZOrder(int zOrder);
+    // Stored only; neither redraws.
+    void SetTooltip(const QZString& tooltip) { tooltip_ = tooltip; }
+    void SetTracking(int tracking) { tracking_ = tracking; }
+    // Marks (true) or clears the need to be laid out and drawn; marking asks the window to render.
+    void SetNeedsDisplay(bool needsDisplay);
 
-  int GetOpacity() const { return opacity_; }
-  bool IsVisible() const { return visible_; }
-  int GetZOrder() const { return zOrder_; }
-  int GetHOffset() const { return hOffset_; }
-  int GetVOffset() const { return vOffset_; }
-  int GetHAlign() const { return hAlign_; }
-  int GetVAlign() const { return vAlign_; }
-  int GetTracking() const { return tracking_; }
-  const QZString& GetTooltip() const { return tooltip_; }
-  bool NeedsDisplay() const { return needsDisplay_; }
-  bool IsMouseCaptured() const { return mouseCaptured_; }
-  // The size, recomputed when a setter changed it.
-  int GetWidth();
-  int GetHeight();
-  QSize GetCachedSize();
-  // The frame in window coordinates, laid out first when needed.
-  QRect GetFrame();
-  QRect GetBounds() { return GetFrame(); }
+    int GetOpacity() const { return opacity_; }
+    bool IsVisible() const { return visible_; }
+    int GetZOrder() const { return zOrder_; }
+    int GetHOffset() const { return hOffset_; }
+    int GetVOffset() const { return vOffset_; }
+    int GetHAlign() const { return hAlign_; }
+    int GetVAlign() const { return vAlign_; }
+    int GetTracking() const { return tracking_; }
+    const QZString& GetTooltip() const { return tooltip_; }
+    bool NeedsDisplay() const { return needsDisplay_; }
+    bool IsMouseCaptured() const { return mouseCaptured_; }
+    // The size, recomputed when a setter changed it.
+    int GetWidth();
+    int GetHeight();
+    QSize GetCachedSize();
+    // The frame in window coordinates, laid out first when needed.
+    QRect GetFrame();
+    QRect GetBounds() { return GetFrame(); }
 
-  // Attaches the view to a window (null detaches it).
-  void SetWindow(QZWindow* window);
-  void AddSubview(QZView* view);
-  void RemoveSubview(QZView* view);
-  // The layout pass of a render: this view and its direct subviews, where marked.
-  void UpdateLayoutTree();
-  // Draws this view, then every visible, non-transparent subview in z-order.
-  void DrawTree(QPainter& painter);
+    // Attaches the view to a window (null detaches it).
+    void SetWindow(QZWindow* window);
+    void AddSubview(QZView* view);
+    void RemoveSubview(QZView* view);
+    // The layout pass of a render: this view and its direct subviews, where marked.
+    void UpdateLayoutTree();
+    // Draws this view, then every visible, non-transparent subview in z-order.
+    void DrawTree(QPainter& painter);
 
- protected:
-  // Only Release deletes a view.
-  virtual ~QZView();
-  // Marks the view for display (once until the next layout pass).
-  void MarkForDisplay();
-  void MarkSizeChanged() { sizeDirty_ = true; layoutDirty_ = true; }
-  void MarkLayoutChanged() { layoutDirty_ = true; }
-  // Raises the owner's event (global fallback allowed); nothing without an owner.
-  void Trigger(const QZString& event);
-  bool OwnerHasAction(const QZString& trigger) const;
+protected:
+    // Only Release deletes a view.
+    virtual ~QZView();
+    // Marks the view for display (once until the next layout pass).
+    void MarkForDisplay();
+    void MarkSizeChanged() {
+        sizeDirty_ = true;
+        layoutDirty_ = true;
+    }
+    void MarkLayoutChanged() { layoutDirty_ = true; }
+    // Raises the owner's event (global fallback allowed); nothing without an owner.
+    void Trigger(const QZString& event);
+    bool OwnerHasAction(const QZString& trigger) const;
 
- private:
-  // This view and every view below it take the window (null: none), each told of the change.
-  void TakeWindow(QZWindow* window);
-  void InsertSorted(QZView* view);
-  bool Unlink(QZView* view);
-  void StoreOpacity(int opacity);
+private:
+    // This view and every view below it take the window (null: none), each told of the change.
+    void TakeWindow(QZWindow* window);
+    void InsertSorted(QZView* view);
+    bool Unlink(QZView* view);
+    void StoreOpacity(int opacity);
 
-  ZebObject* owner_ = nullptr;
-  QZWindow* window_ = nullptr;
-  int opacity_ = 255;
-  int zOrder_ = -1;
-  int hOffset_ = -1;
-  int vOffset_ = -1;
-  int height_ = -1;
-  int width_ = -1;
-  bool needsDisplay_ = false;
-  bool visible_ = true;
-  QZString tooltip_;
-  bool mouseCaptured_ = false;
-  int refCount_ = 1;
-  std::vector<QZView*> subviews_;  // one reference each, ascending zOrder
-  QZView* superview_ = nullptr;
-  int frameLeft_ = 0;
-  int frameTop_ = 0;
-  int frameRight_ = 0;
-  int frameBottom_ = 0;
-  bool sizeDirty_ = true;
-  QSize cachedSize_;
-  bool layoutDirty_ = true;
-  int hAlign_ = kAlignStart;
-  int vAlign_ = kAlignStart;
-  int tracking_ = kTrackPixels;
+    ZebObject* owner_ = nullptr;
+    QZWindow* window_ = nullptr;
+    int opacity_ = 255;
+    int zOrder_ = -1;
+    int hOffset_ = -1;
+    int vOffset_ = -1;
+    int height_ = -1;
+    int width_ = -1;
+    bool needsDisplay_ = false;
+    bool visible_ = true;
+    QZString tooltip_;
+    bool mouseCaptured_ = false;
+    int refCount_ = 1;
+    std::vector<QZView*> subviews_;  // one reference each, ascending zOrder
+    QZView* superview_ = nullptr;
+    int frameLeft_ = 0;
+    int frameTop_ = 0;
+    int frameRight_ = 0;
+    int frameBottom_ = 0;
+    bool sizeDirty_ = true;
+    QSize cachedSize_;
+    bool layoutDirty_ = true;
+    int hAlign_ = kAlignStart;
+    int vAlign_ = kAlignStart;
+    int tracking_ = kTrackPixels;
 };

@@ -7,34 +7,34 @@
 #include "render/QZView.h"
 
 class QZViewRef {
- public:
-  QZViewRef() = default;
-  // Adds a reference to the view (null allowed).
-  explicit QZViewRef(QZView* view) : view_(view) {
-    if (view_ != nullptr) view_->AddRef();
-  }
-  // Takes over a reference the caller holds (a new view's first reference).
-  static QZViewRef Adopt(QZView* view) {
-    QZViewRef ref;
-    ref.view_ = view;
-    return ref;
-  }
-  QZViewRef(const QZViewRef& other) : QZViewRef(other.view_) {}
-  QZViewRef(QZViewRef&& other) noexcept : view_(std::exchange(other.view_, nullptr)) {}
-  ~QZViewRef() { Reset(); }
-  QZViewRef& operator=(QZViewRef other) noexcept {
-    std::swap(view_, other.view_);
-    return *this;
-  }
+public:
+    QZViewRef() = default;
+    // Adds a reference to the view (null allowed).
+    explicit QZViewRef(QZView* view) : view_(view) {
+        if (view_ != nullptr) view_->AddRef();
+    }
+    // Takes over a reference the caller holds (a new view's first reference).
+    static QZViewRef Adopt(QZView* view) {
+        QZViewRef ref;
+        ref.view_ = view;
+        return ref;
+    }
+    QZViewRef(const QZViewRef& other) : QZViewRef(other.view_) {}
+    QZViewRef(QZViewRef&& other) noexcept : view_(std::exchange(other.view_, nullptr)) {}
+    ~QZViewRef() { Reset(); }
+    QZViewRef& operator=(QZViewRef other) noexcept {
+        std::swap(view_, other.view_);
+        return *this;
+    }
 
-  void Reset() {
-    if (view_ != nullptr) std::exchange(view_, nullptr)->Release();
-  }
-  QZView* get() const { return view_; }
-  QZView* operator->() const { return view_; }
-  explicit operator bool() const { return view_ != nullptr; }
-  bool operator==(const QZView* view) const { return view_ == view; }
+    void Reset() {
+        if (view_ != nullptr) std::exchange(view_, nullptr)->Release();
+    }
+    QZView* get() const { return view_; }
+    QZView* operator->() const { return view_; }
+    explicit operator bool() const { return view_ != nullptr; }
+    bool operator==(const QZView* view) const { return view_ == view; }
 
- private:
-  QZView* view_ = nullptr;
+private:
+    QZView* view_ = nullptr;
 };

@@ -46,221 +46,221 @@ class QZView;
 class ZebQtWindowTimer;
 
 class QZWindow : public QObject, private QZLayeredSurface::Client {
- public:
-  // What a view must take to be found by ViewAtPoint.
-  enum LookupKind : int {
-    kLookupEnterExit = 0,
-    kLookupMouse = 1,
-    kLookupMultiClick = 2,
-    kLookupDrag = 3,
-    kLookupTooltip = 4,
-  };
-  // Commands of ShowWindowAnimated.
-  static constexpr int kShowHide = 0;
-  static constexpr int kShowShow = 5;
-  // The window's own fades.
-  static constexpr int kFadeDurationMs = 350;
-  // The posted render request.
-  static constexpr QEvent::Type kRenderRequestEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+public:
+    // What a view must take to be found by ViewAtPoint.
+    enum LookupKind : int {
+        kLookupEnterExit = 0,
+        kLookupMouse = 1,
+        kLookupMultiClick = 2,
+        kLookupDrag = 3,
+        kLookupTooltip = 4,
+    };
+    // Commands of ShowWindowAnimated.
+    static constexpr int kShowHide = 0;
+    static constexpr int kShowShow = 5;
+    // The window's own fades.
+    static constexpr int kFadeDurationMs = 350;
+    // The posted render request.
+    static constexpr QEvent::Type kRenderRequestEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
-  using TimerCallback = void (*)(unsigned id, void* data);
-  using MoveStepCallback = void (*)(QZWindow& window);
+    using TimerCallback = void (*)(unsigned id, void* data);
+    using MoveStepCallback = void (*)(QZWindow& window);
 
-  QZWindow();
-  ~QZWindow() override;
-  QZWindow(const QZWindow&) = delete;
-  QZWindow& operator=(const QZWindow&) = delete;
+    QZWindow();
+    ~QZWindow() override;
+    QZWindow(const QZWindow&) = delete;
+    QZWindow& operator=(const QZWindow&) = delete;
 
-  // Creates the native window (hidden) and the root view; parent, when given, is the window this
-  // one stays with. False when it exists already.
-  bool Create(QZWindow* parent = nullptr);
-  // Destroys the native window and releases the root view; the object stays.
-  void Destroy();
-  bool IsCreated() const { return surface_ != nullptr; }
+    // Creates the native window (hidden) and the root view; parent, when given, is the window this
+    // one stays with. False when it exists already.
+    bool Create(QZWindow* parent = nullptr);
+    // Destroys the native window and releases the root view; the object stays.
+    void Destroy();
+    bool IsCreated() const { return surface_ != nullptr; }
 
-  // --- Hooks for subclasses, with the base behaviour ---
-  // Screen position of the content: the window's top-left.
-  virtual QPoint GetOrigin();
-  // Extent of the root's direct subviews (laid out first): the largest right and bottom.
-  virtual QSize GetContentSize();
-  // Lays out, draws and presents the view tree.
-  virtual void Render();
-  virtual int GetMaxOpacity() const { return 255; }
-  // Views the window reports besides its tree; none here.
-  virtual std::vector<QZView*> GetViews() const { return extraViews_; }
-  // The display configuration changed: render, then place the window on its nearest monitor.
-  virtual void OnScreenChanged();
-  // Called when the window is asked to close; nothing here.
-  virtual void SavePosition() {}
-  // Called whenever the window is shown; nothing here.
-  virtual void OnFirstDisplay() {}
-  // Whether the window takes multi-clicks no view took.
-  virtual bool WantsMultiClick() { return false; }
-  // Mouse input no view took (window coordinates); true when handled.
-  virtual bool OnMouseDown(int, int) { return false; }
-  virtual bool OnMouseUp(int, int) { return false; }
-  virtual bool OnMultiClick(int, int, int) { return false; }
-  virtual void OnMouseEnter() {}
-  virtual void OnMouseExit() {}
-  // A character typed, or a key released, while no view has key focus.
-  virtual void OnKeyDown() {}
-  virtual void OnKeyUp() {}
-  // Whether a press nothing handled drags the window.
-  virtual bool CanDrag() { return true; }
-  // After a window drag ended.
-  virtual void OnDragEnd() {}
-  // The window moved or changed size (also by a render); records the position unless dragging.
-  virtual void OnWindowPosChanged();
-  // The right button went down (context menus of subclasses); nothing here.
-  virtual void OnRightButtonDown(int, int) {}
+    // --- Hooks for subclasses, with the base behaviour ---
+    // Screen position of the content: the window's top-left.
+    virtual QPoint GetOrigin();
+    // Extent of the root's direct subviews (laid out first): the largest right and bottom.
+    virtual QSize GetContentSize();
+    // Lays out, draws and presents the view tree.
+    virtual void Render();
+    virtual int GetMaxOpacity() const { return 255; }
+    // Views the window reports besides its tree; none here.
+    virtual std::vector<QZView*> GetViews() const { return extraViews_; }
+    // The display configuration changed: render, then place the window on its nearest monitor.
+    virtual void OnScreenChanged();
+    // Called when the window is asked to close; nothing here.
+    virtual void SavePosition() {}
+    // Called whenever the window is shown; nothing here.
+    virtual void OnFirstDisplay() {}
+    // Whether the window takes multi-clicks no view took.
+    virtual bool WantsMultiClick() { return false; }
+    // Mouse input no view took (window coordinates); true when handled.
+    virtual bool OnMouseDown(int, int) { return false; }
+    virtual bool OnMouseUp(int, int) { return false; }
+    virtual bool OnMultiClick(int, int, int) { return false; }
+    virtual void OnMouseEnter() {}
+    virtual void OnMouseExit() {}
+    // A character typed, or a key released, while no view has key focus.
+    virtual void OnKeyDown() {}
+    virtual void OnKeyUp() {}
+    // Whether a press nothing handled drags the window.
+    virtual bool CanDrag() { return true; }
+    // After a window drag ended.
+    virtual void OnDragEnd() {}
+    // The window moved or changed size (also by a render); records the position unless dragging.
+    virtual void OnWindowPosChanged();
+    // The right button went down (context menus of subclasses); nothing here.
+    virtual void OnRightButtonDown(int, int) {}
 
-  // --- Views ---
-  void AddView(QZView* view);
-  void RemoveView(QZView* view);
-  QZContainerView* GetRootView() const { return root_; }
-  // The topmost direct subview of the root at (x, y) that takes the kind of input, or null.
-  QZView* ViewAtPoint(int x, int y, int kind) const;
-  void SetKeyFocusView(QZView* view);
-  QZView* GetKeyFocusView() const { return keyFocus_.get(); }
+    // --- Views ---
+    void AddView(QZView* view);
+    void RemoveView(QZView* view);
+    QZContainerView* GetRootView() const { return root_; }
+    // The topmost direct subview of the root at (x, y) that takes the kind of input, or null.
+    QZView* ViewAtPoint(int x, int y, int kind) const;
+    void SetKeyFocusView(QZView* view);
+    QZView* GetKeyFocusView() const { return keyFocus_.get(); }
 
-  // --- Rendering ---
-  void Invalidate();
-  bool IsDirty() const { return dirty_; }
-  void RenderIfDirty();
-  // The content rectangle and the size of the image of the last render.
-  QRect GetContentRect() const { return contentRect_; }
-  QSize GetLastRenderedSize() const { return lastRenderedSize_; }
-  // What the window system was last given (constant alpha baked in); for tests and saving.
-  QImage GetPresentedImage() const;
-  // How many render requests were posted (tests).
-  int GetRenderRequestCount() const { return renderRequests_; }
+    // --- Rendering ---
+    void Invalidate();
+    bool IsDirty() const { return dirty_; }
+    void RenderIfDirty();
+    // The content rectangle and the size of the image of the last render.
+    QRect GetContentRect() const { return contentRect_; }
+    QSize GetLastRenderedSize() const { return lastRenderedSize_; }
+    // What the window system was last given (constant alpha baked in); for tests and saving.
+    QImage GetPresentedImage() const;
+    // How many render requests were posted (tests).
+    int GetRenderRequestCount() const { return renderRequests_; }
 
-  // --- Geometry and visibility ---
-  // Every move and size of the window goes through SetFrame.
-  bool SetFrame(const QRect& frame);
-  void MoveTo(int x, int y);
-  void CenterOnWorkArea();
-  QRect GetWindowRect() const;
-  void SetOpacity(int opacity);
-  int GetOpacity() const { return opacity_; }
-  void SetTopMost(bool topMost);
-  // Shows or hides at once (the show renders first, so the window appears with its content).
-  void ShowWindow(bool show);
-  bool IsVisible() const;
-  void FadeIn();
-  void FadeOut();
-  void ShowWindowAnimated(int command);
-  // Moves to (x, y) in tenths of seconds (0: a tenth), easing in and out, on the calling thread.
-  void AnimatedMoveTo(int x, int y, int tenths, MoveStepCallback stepCallback = nullptr);
-  // The close request: save the position, fade out, and destroy only with destroy-on-close set.
-  void Close();
-  void SetDestroyOnClose(bool on) { destroyOnClose_ = on; }
-  // The about command: the widget's about box, or the plain box saying there is none.
-  void OnAboutCommand();
-  void SetCursorShape(Qt::CursorShape shape);
-  Qt::CursorShape GetCursorShape() const { return cursorShape_; }
-  bool IsDragging() const { return dragging_; }
-  QZLayeredSurface* GetSurface() const { return surface_.get(); }
+    // --- Geometry and visibility ---
+    // Every move and size of the window goes through SetFrame.
+    bool SetFrame(const QRect& frame);
+    void MoveTo(int x, int y);
+    void CenterOnWorkArea();
+    QRect GetWindowRect() const;
+    void SetOpacity(int opacity);
+    int GetOpacity() const { return opacity_; }
+    void SetTopMost(bool topMost);
+    // Shows or hides at once (the show renders first, so the window appears with its content).
+    void ShowWindow(bool show);
+    bool IsVisible() const;
+    void FadeIn();
+    void FadeOut();
+    void ShowWindowAnimated(int command);
+    // Moves to (x, y) in tenths of seconds (0: a tenth), easing in and out, on the calling thread.
+    void AnimatedMoveTo(int x, int y, int tenths, MoveStepCallback stepCallback = nullptr);
+    // The close request: save the position, fade out, and destroy only with destroy-on-close set.
+    void Close();
+    void SetDestroyOnClose(bool on) { destroyOnClose_ = on; }
+    // The about command: the widget's about box, or the plain box saying there is none.
+    void OnAboutCommand();
+    void SetCursorShape(Qt::CursorShape shape);
+    Qt::CursorShape GetCursorShape() const { return cursorShape_; }
+    bool IsDragging() const { return dragging_; }
+    QZLayeredSurface* GetSurface() const { return surface_.get(); }
 
-  // --- Positions per monitor ---
-  void RecordPosition();
-  // Places the window on a monitor (null: centre on the work area) from its recorded positions.
-  void PlaceOnMonitor(const std::optional<QRect>& monitor);
-  void RestorePositionsOnMonitor(const std::vector<QZWindowPosition>& list);
-  const std::vector<QZWindowPosition>& GetPositions() const { return positions_; }
-  // The monitors' rectangles and the primary work area, as the window sees them.
-  static std::vector<QRect> MonitorRects();
-  static QRect PrimaryWorkArea();
+    // --- Positions per monitor ---
+    void RecordPosition();
+    // Places the window on a monitor (null: centre on the work area) from its recorded positions.
+    void PlaceOnMonitor(const std::optional<QRect>& monitor);
+    void RestorePositionsOnMonitor(const std::vector<QZWindowPosition>& list);
+    const std::vector<QZWindowPosition>& GetPositions() const { return positions_; }
+    // The monitors' rectangles and the primary work area, as the window sees them.
+    static std::vector<QRect> MonitorRects();
+    static QRect PrimaryWorkArea();
 
-  // --- Animations and timers ---
-  void AddAnimation(QZAnimation* animation);
-  void RunAnimationsFor(int milliseconds);
-  QZAnimator& GetAnimator() { return animator_; }
-  void SetTimerCallback(unsigned id, int elapseMs, TimerCallback callback, void* data);
-  void KillTimerCallback(unsigned id);
+    // --- Animations and timers ---
+    void AddAnimation(QZAnimation* animation);
+    void RunAnimationsFor(int milliseconds);
+    QZAnimator& GetAnimator() { return animator_; }
+    void SetTimerCallback(unsigned id, int elapseMs, TimerCallback callback, void* data);
+    void KillTimerCallback(unsigned id);
 
-  // The tooltip text being shown or about to be (empty when none).
-  const QZString& GetTooltipText() const { return tooltipText_; }
+    // The tooltip text being shown or about to be (empty when none).
+    const QZString& GetTooltipText() const { return tooltipText_; }
 
- protected:
-  bool event(QEvent* event) override;
-  void timerEvent(QTimerEvent* event) override;
-  // Views the window reports besides its tree, for subclasses to fill.
-  std::vector<QZView*> extraViews_;
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    // Views the window reports besides its tree, for subclasses to fill.
+    std::vector<QZView*> extraViews_;
 
- private:
-  // QZLayeredSurface::Client
-  void OnSurfaceGeometryChanged(const QRect& frame) override;
-  bool OnSurfaceInput(QEvent* event) override;
-  void OnSurfaceCloseRequested() override;
-  bool DispatchInput(QEvent* event);
+private:
+    // QZLayeredSurface::Client
+    void OnSurfaceGeometryChanged(const QRect& frame) override;
+    bool OnSurfaceInput(QEvent* event) override;
+    void OnSurfaceCloseRequested() override;
+    bool DispatchInput(QEvent* event);
 
-  // A remembered view that is still in this window, or null (forgetting one that left).
-  QZView* Live(QZViewRef& view) const;
-  void WatchScreens();
-  void RequestScreenChange();
+    // A remembered view that is still in this window, or null (forgetting one that left).
+    QZView* Live(QZViewRef& view) const;
+    void WatchScreens();
+    void RequestScreenChange();
 
-  // Mouse (QZWindowMouse.cpp).
-  void HandleMouseMove(QMouseEvent* event);
-  void HandleMousePress(QMouseEvent* event);
-  void HandleMouseRelease(QMouseEvent* event);
-  void HandleMouseLeave();
-  void UpdateCursorAt(QPoint point);
-  void UpdateTooltip(QZView* view);
-  void ShowPendingTooltip();
-  // Sets the current event's view point for a call on view (null: the window itself).
-  static void SetViewPointFor(QZView* view, QPoint windowPoint);
+    // Mouse (QZWindowMouse.cpp).
+    void HandleMouseMove(QMouseEvent* event);
+    void HandleMousePress(QMouseEvent* event);
+    void HandleMouseRelease(QMouseEvent* event);
+    void HandleMouseLeave();
+    void UpdateCursorAt(QPoint point);
+    void UpdateTooltip(QZView* view);
+    void ShowPendingTooltip();
+    // Sets the current event's view point for a call on view (null: the window itself).
+    static void SetViewPointFor(QZView* view, QPoint windowPoint);
 
-  // Keys and wheel (QZWindow.cpp).
-  void HandleKey(QKeyEvent* event);
-  void HandleWheel(QWheelEvent* event);
-  void HandleFocusOut();
+    // Keys and wheel (QZWindow.cpp).
+    void HandleKey(QKeyEvent* event);
+    void HandleWheel(QWheelEvent* event);
+    void HandleFocusOut();
 
-  // Window drag and drag-and-drop (QZWindowDrag.cpp).
-  void BeginWindowDrag(QPoint pressPoint);
-  void ContinueWindowDrag(QPoint globalPoint, Qt::MouseButtons buttons);
-  void EndWindowDrag();
-  void DragEnter(QDragMoveEvent* event);
-  void HandleDragMove(QDragMoveEvent* event);
-  void DragLeave();
-  void Drop(QDropEvent* event);
-  void DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoint point, int& effect);
+    // Window drag and drag-and-drop (QZWindowDrag.cpp).
+    void BeginWindowDrag(QPoint pressPoint);
+    void ContinueWindowDrag(QPoint globalPoint, Qt::MouseButtons buttons);
+    void EndWindowDrag();
+    void DragEnter(QDragMoveEvent* event);
+    void HandleDragMove(QDragMoveEvent* event);
+    void DragLeave();
+    void Drop(QDropEvent* event);
+    void DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoint point, int& effect);
 
-  std::unique_ptr<QZLayeredSurface> surface_;
-  bool destroyOnClose_ = false;
-  QZContainerView* root_ = nullptr;  // one reference from Create to Destroy
-  QRect contentRect_;
-  int opacity_ = 255;
-  QZViewRef hover_;
-  QPoint lastMousePoint_;
-  QZViewRef pressed_;
-  QZViewRef dragTarget_;
-  QZViewRef tooltipView_;
-  bool mouseInside_ = false;
-  QZAnimator animator_;
-  std::unique_ptr<ZebQtWindowTimer> animatorTimer_;
-  bool dirty_ = true;
-  struct TimerEntry {
-    TimerCallback callback;
-    void* data;
-    int qtTimerId;
-  };
-  std::map<unsigned, TimerEntry> timers_;
-  QZViewRef keyFocus_;
-  int lastKeyCode_ = 0;
-  char16_t lastCharacter_ = 0;
-  std::vector<QZWindowPosition> positions_;
-  bool dragging_ = false;
-  bool dragMoved_ = false;
-  QPoint dragPressPoint_;
-  QSize lastRenderedSize_;
-  QImage renderImages_[2];
-  int nextRenderImage_ = 0;
-  QZString tooltipText_;
-  QPoint tooltipPoint_;
-  QBasicTimer tooltipTimer_;
-  Qt::CursorShape cursorShape_ = Qt::ArrowCursor;
-  int renderRequests_ = 0;
-  bool screenChangePending_ = false;
-  int surfaceDispatchDepth_ = 0;
+    std::unique_ptr<QZLayeredSurface> surface_;
+    bool destroyOnClose_ = false;
+    QZContainerView* root_ = nullptr;  // one reference from Create to Destroy
+    QRect contentRect_;
+    int opacity_ = 255;
+    QZViewRef hover_;
+    QPoint lastMousePoint_;
+    QZViewRef pressed_;
+    QZViewRef dragTarget_;
+    QZViewRef tooltipView_;
+    bool mouseInside_ = false;
+    QZAnimator animator_;
+    std::unique_ptr<ZebQtWindowTimer> animatorTimer_;
+    bool dirty_ = true;
+    struct TimerEntry {
+        TimerCallback callback;
+        void* data;
+        int qtTimerId;
+    };
+    std::map<unsigned, TimerEntry> timers_;
+    QZViewRef keyFocus_;
+    int lastKeyCode_ = 0;
+    char16_t lastCharacter_ = 0;
+    std::vector<QZWindowPosition> positions_;
+    bool dragging_ = false;
+    bool dragMoved_ = false;
+    QPoint dragPressPoint_;
+    QSize lastRenderedSize_;
+    QImage renderImages_[2];
+    int nextRenderImage_ = 0;
+    QZString tooltipText_;
+    QPoint tooltipPoint_;
+    QBasicTimer tooltipTimer_;
+    Qt::CursorShape cursorShape_ = Qt::ArrowCursor;
+    int renderRequests_ = 0;
+    bool screenChangePending_ = false;
+    int surfaceDispatchDepth_ = 0;
 };

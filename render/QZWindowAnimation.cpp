@@ -14,40 +14,40 @@ void ApplyPosition(QZWindow& window, int x, int y) { window.MoveTo(x, y); }
 }  // namespace
 
 void QZWindow::FadeOut() {
-  if (!IsVisible()) return;
-  const int opacity = opacity_;
-  FadeAnimation<QZWindow> fade(opacity, 0, *this, kFadeDurationMs, kZebEaseLinear, &ApplyOpacity);
-  fade.Run();
-  ShowWindow(false);
-  // The next show starts from the opacity the window had; the window system keeps alpha 0 till then.
-  opacity_ = opacity;
+    if (!IsVisible()) return;
+    const int opacity = opacity_;
+    FadeAnimation<QZWindow> fade(opacity, 0, *this, kFadeDurationMs, kZebEaseLinear, &ApplyOpacity);
+    fade.Run();
+    ShowWindow(false);
+    // The next show starts from the opacity the window had; the window system keeps alpha 0 till then.
+    opacity_ = opacity;
 }
 
 void QZWindow::FadeIn() {
-  if (IsVisible()) return;
-  const int opacity = opacity_;
-  if (opacity != 0) {
-    opacity_ = 0;
-    if (surface_ != nullptr) surface_->SetConstantAlpha(0);
-  }
-  ShowWindow(true);
-  FadeAnimation<QZWindow> fade(0, opacity, *this, kFadeDurationMs, kZebEaseLinear, &ApplyOpacity);
-  fade.Run();
+    if (IsVisible()) return;
+    const int opacity = opacity_;
+    if (opacity != 0) {
+        opacity_ = 0;
+        if (surface_ != nullptr) surface_->SetConstantAlpha(0);
+    }
+    ShowWindow(true);
+    FadeAnimation<QZWindow> fade(0, opacity, *this, kFadeDurationMs, kZebEaseLinear, &ApplyOpacity);
+    fade.Run();
 }
 
 void QZWindow::ShowWindowAnimated(int command) {
-  RenderIfDirty();
-  if (command == kShowHide) {
-    FadeOut();
-  } else if (command == kShowShow) {
-    FadeIn();
-  }
+    RenderIfDirty();
+    if (command == kShowHide) {
+        FadeOut();
+    } else if (command == kShowShow) {
+        FadeIn();
+    }
 }
 
 void QZWindow::AnimatedMoveTo(int x, int y, int tenths, MoveStepCallback stepCallback) {
-  const int duration = tenths == 0 ? kMoveTenthMs : tenths * kMoveTenthMs;
-  const QPoint from = GetWindowRect().topLeft();
-  MoveAnimation<QZWindow> move(from.x(), from.y(), x, y, *this, duration, kZebEaseInOut, &ApplyPosition,
-                               stepCallback);
-  move.Run();
+    const int duration = tenths == 0 ? kMoveTenthMs : tenths * kMoveTenthMs;
+    const QPoint from = GetWindowRect().topLeft();
+    MoveAnimation<QZWindow> move(from.x(), from.y(), x, y, *this, duration, kZebEaseInOut, &ApplyPosition,
+                                 stepCallback);
+    move.Run();
 }

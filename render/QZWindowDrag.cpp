@@ -11,85 +11,87 @@
 #include "render/ZebDragData.h"
 
 void QZWindow::BeginWindowDrag(QPoint pressPoint) {
-  dragging_ = true;
-  dragMoved_ = false;
-  dragPressPoint_ = pressPoint;
+    dragging_ = true;
+    dragMoved_ = false;
+    dragPressPoint_ = pressPoint;
 }
 
 void QZWindow::ContinueWindowDrag(QPoint globalPoint, Qt::MouseButtons buttons) {
-  // The release went elsewhere (the window lost the pointer): the drag is over.
-  if (!(buttons & Qt::LeftButton)) {
-    EndWindowDrag();
-    return;
-  }
-  if (!dragMoved_) {
-    dragMoved_ = true;
-    if (root_ != nullptr) root_->OnWindowDragStart();
-  }
-  SetFrame(QRect(globalPoint - dragPressPoint_, GetWindowRect().size()));
+    // The release went elsewhere (the window lost the pointer): the drag is over.
+    if (!(buttons & Qt::LeftButton)) {
+        EndWindowDrag();
+        return;
+    }
+    if (!dragMoved_) {
+        dragMoved_ = true;
+        if (root_ != nullptr) root_->OnWindowDragStart();
+    }
+    SetFrame(QRect(globalPoint - dragPressPoint_, GetWindowRect().size()));
 }
 
 void QZWindow::EndWindowDrag() {
-  if (!dragging_) return;
-  // Recorded before the flag drops, as the moves during the drag recorded nothing.
-  RecordPosition();
-  dragging_ = false;
-  OnDragEnd();
+    if (!dragging_) return;
+    // Recorded before the flag drops, as the moves during the drag recorded nothing.
+    RecordPosition();
+    dragging_ = false;
+    OnDragEnd();
 }
 
 void QZWindow::DragEnter(QDragMoveEvent* event) {
-  ZebDragData::Current() = ZebDragData::FromMimeData(*event->mimeData());
-  // No view hears of the drag yet; the move that follows at once decides whether it is taken.
-  event->ignore();
+    ZebDragData::Current() = ZebDragData::FromMimeData(*event->mimeData());
+    // No view hears of the drag yet; the move that follows at once decides whether it is taken.
+    event->ignore();
 }
 
 void QZWindow::HandleDragMove(QDragMoveEvent* event) {
-  int effect = QZView::kDropEffectNone;
-  DragOver(event->mimeData(), event->modifiers(), event->position().toPoint(), effect);
-  if (effect == QZView::kDropEffectCopy) {
-    event->setDropAction((event->possibleActions() & Qt::CopyAction) ? Qt::CopyAction : event->proposedAction());
-    event->accept();
-  } else {
-    event->ignore();
-  }
+    int effect = QZView::kDropEffectNone;
+    DragOver(event->mimeData(), event->modifiers(), event->position().toPoint(), effect);
+    if (effect == QZView::kDropEffectCopy) {
+        event->setDropAction((event->possibleActions() & Qt::CopyAction) ? Qt::CopyAction
+                                                                         : event->proposedAction());
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void QZWindow::DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoint point, int& effect) {
-  if (ZebDragData::Current().GetKind() == ZebDragData::kNone) return;
-  QZViewRef under(ViewAtPoint(point.x(), point.y(), kLookupDrag));
-  if (under.get() != Live(dragTarget_)) {
-    QZViewRef old = std::move(dragTarget_);
-    if (old) old->OnDragExit();
-    // The exit handler may have taken the view under the pointer out of the window.
-    dragTarget_ = under;
-    if (QZView* target = Live(dragTarget_)) target->OnDragEnter(data, keys, point.x(), point.y(), effect);
-  }
-  if (QZView* target = Live(dragTarget_)) {
-    const QZViewRef hold(target);
-    target->OnDragOver(data, keys, point.x(), point.y(), effect);
-  }
+    if (ZebDragData::Current().GetKind() == ZebDragData::kNone) return;
+    QZViewRef under(ViewAtPoint(point.x(), point.y(), kLookupDrag));
+    if (under.get() != Live(dragTarget_)) {
+        QZViewRef old = std::move(dragTarget_);
+        if (old) old->OnDragExit();
+        // The exit handler may have taken the view under the pointer out of the window.
+        dragTarget_ = under;
+        if (QZView* target = Live(dragTarget_)) target->OnDragEnter(data, keys, point.x(), point.y(), effect);
+    }
+    if (QZView* target = Live(dragTarget_)) {
+        const QZViewRef hold(target);
+        target->OnDragOver(data, keys, point.x(), point.y(), effect);
+    }
 }
 
 void QZWindow::DragLeave() {
-  QZViewRef target = std::move(dragTarget_);
-  if (target && target->GetWindow() == this) target->OnDragExit();
-  ZebDragData::Current().Reset();
+    QZViewRef target = std::move(dragTarget_);
+    if (target && target->GetWindow() == this) target->OnDragExit();
+    ZebDragData::Current().Reset();
 }
 
 void QZWindow::Drop(QDropEvent* event) {
-  int effect = QZView::kDropEffectNone;
-  QZViewRef target = std::move(dragTarget_);
-  if (target && target->GetWindow() == this) {
-    const QPoint point = event->position().toPoint();
-    target->OnDragDrop(event->mimeData(), event->modifiers(), point.x(), point.y(), effect);
-    // A drop handler that deleted the element took its view out of the window; its owner is gone.
-    if (target->GetWindow() == this) target->OnDragExit();
-  }
-  ZebDragData::Current().Reset();
-  if (effect == QZView::kDropEffectCopy) {
-    event->setDropAction((event->possibleActions() & Qt::CopyAction) ? Qt::CopyAction : event->proposedAction());
-    event->accept();
-  } else {
-    event->ignore();
-  }
+    int effect = QZView::kDropEffectNone;
+    QZViewRef target = std::move(dragTarget_);
+    if (target && target->GetWindow() == this) {
+        const QPoint point = event->position().toPoint();
+        target->OnDragDrop(event->mimeData(), event->modifiers(), point.x(), point.y(), effect);
+        // A drop handler that deleted the element took its view out of the window; its owner is gone.
+        if (target->GetWindow() == this) target->OnDragExit();
+    }
+    ZebDragData::Current().Reset();
+    if (effect == QZView::kDropEffectCopy) {
+        event->setDropAction((event->possibleActions() & Qt::CopyAction) ? Qt::CopyAction
+                                                                         : event->proposedAction());
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }

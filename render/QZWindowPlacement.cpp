@@ -5,42 +5,42 @@
 #include "render/QZWindow.h"
 
 std::vector<QRect> QZWindow::MonitorRects() {
-  std::vector<QRect> rects;
-  if (qGuiApp == nullptr) return rects;
-  for (const QScreen* screen : QGuiApplication::screens()) rects.push_back(screen->geometry());
-  return rects;
+    std::vector<QRect> rects;
+    if (qGuiApp == nullptr) return rects;
+    for (const QScreen* screen : QGuiApplication::screens()) rects.push_back(screen->geometry());
+    return rects;
 }
 
 QRect QZWindow::PrimaryWorkArea() {
-  const QScreen* primary = qGuiApp != nullptr ? QGuiApplication::primaryScreen() : nullptr;
-  return primary != nullptr ? primary->availableGeometry() : QRect();
+    const QScreen* primary = qGuiApp != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+    return primary != nullptr ? primary->availableGeometry() : QRect();
 }
 
 void QZWindow::CenterOnWorkArea() {
-  SetFrame(ZebCenterOnWorkArea(PrimaryWorkArea(), GetWindowRect().size()));
+    SetFrame(ZebCenterOnWorkArea(PrimaryWorkArea(), GetWindowRect().size()));
 }
 
 void QZWindow::RecordPosition() {
-  const QRect window = GetWindowRect();
-  const std::optional<QRect> monitor = ZebMonitorFromRect(MonitorRects(), window, false);
-  if (monitor) ZebRecordPosition(positions_, *monitor, window);
+    const QRect window = GetWindowRect();
+    const std::optional<QRect> monitor = ZebMonitorFromRect(MonitorRects(), window, false);
+    if (monitor) ZebRecordPosition(positions_, *monitor, window);
 }
 
 void QZWindow::PlaceOnMonitor(const std::optional<QRect>& monitor) {
-  if (const std::optional<QRect> frame = ZebPlaceOnMonitor(monitor, positions_, GetWindowRect().size())) {
-    SetFrame(*frame);
-  } else {
-    CenterOnWorkArea();
-  }
+    if (const std::optional<QRect> frame = ZebPlaceOnMonitor(monitor, positions_, GetWindowRect().size())) {
+        SetFrame(*frame);
+    } else {
+        CenterOnWorkArea();
+    }
 }
 
 void QZWindow::RestorePositionsOnMonitor(const std::vector<QZWindowPosition>& list) {
-  positions_ = list;
-  if (positions_.empty()) return;
-  PlaceOnMonitor(ZebMonitorFromRect(MonitorRects(), positions_.back().window.ToQRect(), true));
+    positions_ = list;
+    if (positions_.empty()) return;
+    PlaceOnMonitor(ZebMonitorFromRect(MonitorRects(), positions_.back().window.ToQRect(), true));
 }
 
 void QZWindow::OnScreenChanged() {
-  Render();
-  PlaceOnMonitor(ZebMonitorFromRect(MonitorRects(), GetWindowRect(), true));
+    Render();
+    PlaceOnMonitor(ZebMonitorFromRect(MonitorRects(), GetWindowRect(), true));
 }

@@ -12,23 +12,23 @@
 #include "core/QZBuffer.h"
 
 struct QZScreenRect {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
 
-  static QZScreenRect FromQRect(const QRect& rect);
-  // As a Qt rectangle; coordinates no screen can have (a damaged record) are clamped first.
-  QRect ToQRect() const;
-  std::int32_t Width() const { return right - left; }
-  std::int32_t Height() const { return bottom - top; }
-  bool operator==(const QZScreenRect&) const = default;
+    static QZScreenRect FromQRect(const QRect& rect);
+    // As a Qt rectangle; coordinates no screen can have (a damaged record) are clamped first.
+    QRect ToQRect() const;
+    std::int32_t Width() const { return right - left; }
+    std::int32_t Height() const { return bottom - top; }
+    bool operator==(const QZScreenRect&) const = default;
 };
 
 struct QZWindowPosition {
-  QZScreenRect monitor;
-  QZScreenRect window;
-  bool operator==(const QZWindowPosition&) const = default;
+    QZScreenRect monitor;
+    QZScreenRect window;
+    bool operator==(const QZWindowPosition&) const = default;
 };
 
 constexpr int kZebWindowPositionBytes = 32;

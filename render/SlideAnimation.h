@@ -12,41 +12,48 @@
 
 template <class Target>
 class SlideAnimation : public QZAnimation {
- public:
-  using Setter = void (*)(Target& target, int x, int y);
-  using StepCallback = void (*)(Target& target);
+public:
+    using Setter = void (*)(Target& target, int x, int y);
+    using StepCallback = void (*)(Target& target);
 
-  SlideAnimation(int startX, int startY, int endX, int endY, Target& target, int durationMs, int easing,
-                 StepCallback stepCallback, Setter setter)
-      : startX_(startX), startY_(startY), endX_(endX), endY_(endY), target_(target), duration_(durationMs),
-        easing_(easing), stepCallback_(stepCallback), setter_(setter) {}
+    SlideAnimation(int startX, int startY, int endX, int endY, Target& target, int durationMs, int easing,
+                   StepCallback stepCallback, Setter setter)
+        : startX_(startX),
+          startY_(startY),
+          endX_(endX),
+          endY_(endY),
+          target_(target),
+          duration_(durationMs),
+          easing_(easing),
+          stepCallback_(stepCallback),
+          setter_(setter) {}
 
-  int Interval() const override { return 1; }
+    int Interval() const override { return 1; }
 
-  bool Step() override {
-    const ZebTick now = ZebNowMs();
-    const bool over = ZebAnimationTimeIsOver(now, GetStartTick(), duration_);
-    if (over) {
-      setter_(target_, endX_, endY_);
-    } else {
-      const double t = ZebElapsedFraction(now, GetStartTick(), duration_);
-      const ZebEasePoint point = ZebInterpolatePointByValue(startX_, startY_, endX_, endY_, t, easing_);
-      setter_(target_, point.x, point.y);
+    bool Step() override {
+        const ZebTick now = ZebNowMs();
+        const bool over = ZebAnimationTimeIsOver(now, GetStartTick(), duration_);
+        if (over) {
+            setter_(target_, endX_, endY_);
+        } else {
+            const double t = ZebElapsedFraction(now, GetStartTick(), duration_);
+            const ZebEasePoint point = ZebInterpolatePointByValue(startX_, startY_, endX_, endY_, t, easing_);
+            setter_(target_, point.x, point.y);
+        }
+        if (stepCallback_) stepCallback_(target_);
+        return !over;
     }
-    if (stepCallback_) stepCallback_(target_);
-    return !over;
-  }
 
-  Target& GetTarget() const { return target_; }
+    Target& GetTarget() const { return target_; }
 
- private:
-  int startX_;
-  int startY_;
-  int endX_;
-  int endY_;
-  Target& target_;
-  int duration_;
-  int easing_;
-  StepCallback stepCallback_;
-  Setter setter_;
+private:
+    int startX_;
+    int startY_;
+    int endX_;
+    int endY_;
+    Target& target_;
+    int duration_;
+    int easing_;
+    StepCallback stepCallback_;
+    Setter setter_;
 };

@@ -9,19 +9,19 @@
 class QMimeData;
 
 class ZebDragData {
- public:
-  enum Kind : int { kNone = 0, kFiles = 1, kUrls = 2, kString = 3 };
+public:
+    enum Kind : int { kNone = 0, kFiles = 1, kUrls = 2, kString = 3 };
 
-  // The process-wide record.
-  static ZebDragData& Current();
-  // What a drag offers, files first, then URLs, then text; kind 0 when it offers none of them.
-  static ZebDragData FromMimeData(const QMimeData& data);
+    // The process-wide record.
+    static ZebDragData& Current();
+    // What a drag offers, files first, then URLs, then text; kind 0 when it offers none of them.
+    static ZebDragData FromMimeData(const QMimeData& data);
 
-  int GetKind() const { return kind_; }
-  const std::vector<QZString>& GetItems() const { return items_; }
-  void Reset();
+    int GetKind() const { return kind_; }
+    const std::vector<QZString>& GetItems() const { return items_; }
+    void Reset();
 
- private:
-  int kind_ = kNone;
-  std::vector<QZString> items_;
+private:
+    int kind_ = kNone;
+    std::vector<QZString> items_;
 };

@@ -7,16 +7,16 @@
 
 // Easing kinds (the script constants kEaseNone to kEaseInOut); every other value eases linearly.
 enum ZebEaseKind : int {
-  kZebEaseLinear = 0,
-  kZebEaseIn = 1,
-  kZebEaseOut = 2,
-  kZebEaseInOut = 3,
+    kZebEaseLinear = 0,
+    kZebEaseIn = 1,
+    kZebEaseOut = 2,
+    kZebEaseInOut = 3,
 };
 
 struct ZebEasePoint {
-  int x = 0;
-  int y = 0;
-  bool operator==(const ZebEasePoint&) const = default;
+    int x = 0;
+    int y = 0;
+    bool operator==(const ZebEasePoint&) const = default;
 };
 
 // The eased value between a and b at t in [0, 1]. A result beyond the integer range saturates and

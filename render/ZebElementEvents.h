@@ -10,12 +10,12 @@
 class ZebObject;
 
 class ZebElementEvents {
- public:
-  virtual ~ZebElementEvents() = default;
-  // Raises the event on the element (null: the widget itself); true when an action ran.
-  virtual bool TriggerEvent(ZebObject* element, const QZString& event, bool allowGlobal) = 0;
-  // Shows the widget's about box; false when the widget has none.
-  virtual bool ShowAboutBox() = 0;
+public:
+    virtual ~ZebElementEvents() = default;
+    // Raises the event on the element (null: the widget itself); true when an action ran.
+    virtual bool TriggerEvent(ZebObject* element, const QZString& event, bool allowGlobal) = 0;
+    // Shows the widget's about box; false when the widget has none.
+    virtual bool ShowAboutBox() = 0;
 };
 
 // The installed implementation, or the built-in one.

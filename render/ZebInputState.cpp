@@ -17,55 +17,62 @@ constexpr int kFallbackDoubleClickTime = 500;
 }  // namespace
 
 ZebInputState& ZebInputState::Get() {
-  static ZebInputState state;
-  return state;
+    static ZebInputState state;
+    return state;
 }
 
 void ZebInputState::NoteInput(const QInputEvent& event, QPoint screenPoint) {
-  time_ = static_cast<std::uint32_t>(event.timestamp());
-  pos_ = screenPoint;
-  modifiers_ = event.modifiers();
-  if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
-    const auto& key = static_cast<const QKeyEvent&>(event);
-    const bool press = event.type() == QEvent::KeyPress;
-    if (key.key() == Qt::Key_CapsLock && !key.isAutoRepeat()) capsLockHeld_ = press;
-    // X reports the modifiers as they were before the key; the key's own state counts from its
-    // press and no longer at its release.
-    Qt::KeyboardModifier own = Qt::NoModifier;
-    switch (key.key()) {
-      case Qt::Key_Control: own = Qt::ControlModifier; break;
-      case Qt::Key_Shift: own = Qt::ShiftModifier; break;
-      case Qt::Key_Alt: own = Qt::AltModifier; break;
-      default: break;
+    time_ = static_cast<std::uint32_t>(event.timestamp());
+    pos_ = screenPoint;
+    modifiers_ = event.modifiers();
+    if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        const bool press = event.type() == QEvent::KeyPress;
+        if (key.key() == Qt::Key_CapsLock && !key.isAutoRepeat()) capsLockHeld_ = press;
+        // X reports the modifiers as they were before the key; the key's own state counts from its
+        // press and no longer at its release.
+        Qt::KeyboardModifier own = Qt::NoModifier;
+        switch (key.key()) {
+            case Qt::Key_Control:
+                own = Qt::ControlModifier;
+                break;
+            case Qt::Key_Shift:
+                own = Qt::ShiftModifier;
+                break;
+            case Qt::Key_Alt:
+                own = Qt::AltModifier;
+                break;
+            default:
+                break;
+        }
+        if (own != Qt::NoModifier) modifiers_.setFlag(own, press);
     }
-    if (own != Qt::NoModifier) modifiers_.setFlag(own, press);
-  }
 }
 
 void ZebInputState::NoteMessage() {
-  time_ = static_cast<std::uint32_t>(ZebNowMs());
-  if (qGuiApp != nullptr) pos_ = QCursor::pos();
+    time_ = static_cast<std::uint32_t>(ZebNowMs());
+    if (qGuiApp != nullptr) pos_ = QCursor::pos();
 }
 
 void ZebInputState::Set(std::uint32_t time, QPoint screenPoint, Qt::KeyboardModifiers modifiers,
                         bool capsLockHeld) {
-  time_ = time;
-  pos_ = screenPoint;
-  modifiers_ = modifiers;
-  capsLockHeld_ = capsLockHeld;
+    time_ = time;
+    pos_ = screenPoint;
+    modifiers_ = modifiers;
+    capsLockHeld_ = capsLockHeld;
 }
 
 int ZebInputState::ModifierBits() const {
-  int bits = 0;
-  if (modifiers_ & Qt::ControlModifier) bits |= kControlBits;
-  if (modifiers_ & Qt::AltModifier) bits |= kAltBit;
-  if (modifiers_ & Qt::ShiftModifier) bits |= kShiftBit;
-  if (capsLockHeld_) bits |= kCapsLockHeldBit;
-  return bits;
+    int bits = 0;
+    if (modifiers_ & Qt::ControlModifier) bits |= kControlBits;
+    if (modifiers_ & Qt::AltModifier) bits |= kAltBit;
+    if (modifiers_ & Qt::ShiftModifier) bits |= kShiftBit;
+    if (capsLockHeld_) bits |= kCapsLockHeldBit;
+    return bits;
 }
 
 int ZebInputState::DoubleClickTime() const {
-  if (doubleClickTime_ > 0) return doubleClickTime_;
-  if (qGuiApp == nullptr) return kFallbackDoubleClickTime;
-  return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (doubleClickTime_ > 0) return doubleClickTime_;
+    if (qGuiApp == nullptr) return kFallbackDoubleClickTime;
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }

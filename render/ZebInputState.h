@@ -12,29 +12,29 @@
 class QInputEvent;
 
 class ZebInputState {
- public:
-  static ZebInputState& Get();
+public:
+    static ZebInputState& Get();
 
-  // Notes an input event about to be handled; screenPoint is where the pointer was (for key events
-  // the pointer position as the window knows it).
-  void NoteInput(const QInputEvent& event, QPoint screenPoint);
-  // Notes a posted message that carries no input: the time now and the pointer where it is.
-  void NoteMessage();
-  // Sets every answer at once (tests).
-  void Set(std::uint32_t time, QPoint screenPoint, Qt::KeyboardModifiers modifiers, bool capsLockHeld);
+    // Notes an input event about to be handled; screenPoint is where the pointer was (for key events
+    // the pointer position as the window knows it).
+    void NoteInput(const QInputEvent& event, QPoint screenPoint);
+    // Notes a posted message that carries no input: the time now and the pointer where it is.
+    void NoteMessage();
+    // Sets every answer at once (tests).
+    void Set(std::uint32_t time, QPoint screenPoint, Qt::KeyboardModifiers modifiers, bool capsLockHeld);
 
-  std::uint32_t MessageTime() const { return time_; }
-  QPoint MessagePos() const { return pos_; }
-  // The engine's modifier bits: Control 0x5 (0x1 and 0x4), Alt 0x2, Shift 0x8, Caps Lock held 0x10.
-  int ModifierBits() const;
-  // The platform's double-click time in milliseconds, unless a test set one.
-  int DoubleClickTime() const;
-  void SetDoubleClickTime(int ms) { doubleClickTime_ = ms; }  // 0 goes back to the platform's
+    std::uint32_t MessageTime() const { return time_; }
+    QPoint MessagePos() const { return pos_; }
+    // The engine's modifier bits: Control 0x5 (0x1 and 0x4), Alt 0x2, Shift 0x8, Caps Lock held 0x10.
+    int ModifierBits() const;
+    // The platform's double-click time in milliseconds, unless a test set one.
+    int DoubleClickTime() const;
+    void SetDoubleClickTime(int ms) { doubleClickTime_ = ms; }  // 0 goes back to the platform's
 
- private:
-  std::uint32_t time_ = 0;
-  QPoint pos_;
-  Qt::KeyboardModifiers modifiers_;
-  bool capsLockHeld_ = false;
-  int doubleClickTime_ = 0;
+private:
+    std::uint32_t time_ = 0;
+    QPoint pos_;
+    Qt::KeyboardModifiers modifiers_;
+    bool capsLockHeld_ = false;
+    int doubleClickTime_ = 0;
 };

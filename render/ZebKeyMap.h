@@ -10,14 +10,14 @@
 class QKeyEvent;
 
 struct ZebKeyMessage {
-  enum class Kind { KeyDown, Char, KeyUp };
-  Kind kind = Kind::KeyDown;
-  int keyCode = 0;           // virtual-key code of KeyDown and KeyUp; 0 for Char
-  char16_t character = 0;    // the code unit of Char; 0 otherwise
-  bool autoRepeat = false;   // a key-down or character produced by holding the key
-  // Keys pressed with Alt (and without Control) and F10 are the system's (menus), not the window's:
-  // the window ignores them, as it never sees system key messages.
-  bool system = false;
+    enum class Kind { KeyDown, Char, KeyUp };
+    Kind kind = Kind::KeyDown;
+    int keyCode = 0;          // virtual-key code of KeyDown and KeyUp; 0 for Char
+    char16_t character = 0;   // the code unit of Char; 0 otherwise
+    bool autoRepeat = false;  // a key-down or character produced by holding the key
+    // Keys pressed with Alt (and without Control) and F10 are the system's (menus), not the window's:
+    // the window ignores them, as it never sees system key messages.
+    bool system = false;
 };
 
 // The virtual-key code of a Qt key (0 when there is none). Keypad keys are told apart by

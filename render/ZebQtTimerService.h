@@ -14,20 +14,20 @@
 class QTimer;
 
 class ZebQtTimerService final : public ZebTimerService {
- public:
-  ZebQtTimerService();
-  ~ZebQtTimerService() override;
-  ZebQtTimerService(const ZebQtTimerService&) = delete;
-  ZebQtTimerService& operator=(const ZebQtTimerService&) = delete;
+public:
+    ZebQtTimerService();
+    ~ZebQtTimerService() override;
+    ZebQtTimerService(const ZebQtTimerService&) = delete;
+    ZebQtTimerService& operator=(const ZebQtTimerService&) = delete;
 
-  unsigned SetTimer(int periodMs, Callback callback) override;
-  void KillTimer(unsigned timerId) override;
+    unsigned SetTimer(int periodMs, Callback callback) override;
+    void KillTimer(unsigned timerId) override;
 
-  // Timers running now.
-  size_t GetCount() const noexcept { return timers_.size(); }
+    // Timers running now.
+    size_t GetCount() const noexcept { return timers_.size(); }
 
- private:
-  struct Entry;
-  std::map<unsigned, std::unique_ptr<Entry>> timers_;
-  unsigned nextId_ = 1;
+private:
+    struct Entry;
+    std::map<unsigned, std::unique_ptr<Entry>> timers_;
+    unsigned nextId_ = 1;
 };

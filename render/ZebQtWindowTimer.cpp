@@ -3,10 +3,10 @@
 #include "platform/ZebClock.h"
 
 ZebQtWindowTimer::ZebQtWindowTimer(std::function<void()> onTick) : onTick_(std::move(onTick)) {
-  timer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, [this] {
-    if (onTick_) onTick_();
-  });
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (onTick_) onTick_();
+    });
 }
 
 ZebQtWindowTimer::~ZebQtWindowTimer() { timer_.stop(); }

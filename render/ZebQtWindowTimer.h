@@ -9,18 +9,18 @@
 #include "render/ZebWindowTimer.h"
 
 class ZebQtWindowTimer final : public ZebWindowTimer {
- public:
-  explicit ZebQtWindowTimer(std::function<void()> onTick);
-  ~ZebQtWindowTimer() override;
-  ZebQtWindowTimer(const ZebQtWindowTimer&) = delete;
-  ZebQtWindowTimer& operator=(const ZebQtWindowTimer&) = delete;
+public:
+    explicit ZebQtWindowTimer(std::function<void()> onTick);
+    ~ZebQtWindowTimer() override;
+    ZebQtWindowTimer(const ZebQtWindowTimer&) = delete;
+    ZebQtWindowTimer& operator=(const ZebQtWindowTimer&) = delete;
 
-  void Start(int periodMs) override;
-  void Stop() override;
-  bool IsActive() const override;
-  int GetPeriod() const override;
+    void Start(int periodMs) override;
+    void Stop() override;
+    bool IsActive() const override;
+    int GetPeriod() const override;
 
- private:
-  QTimer timer_;
-  std::function<void()> onTick_;
+private:
+    QTimer timer_;
+    std::function<void()> onTick_;
 };

@@ -6,23 +6,23 @@
 #include "render/ZebScrollingText.h"
 
 class ZebTextScrollAnimation : public QZAnimation {
- public:
-  static constexpr int kPauseMs = 3000;
-  static constexpr int kStepMs = 40;
+public:
+    static constexpr int kPauseMs = 3000;
+    static constexpr int kStepMs = 40;
 
-  explicit ZebTextScrollAnimation(ZebScrollingText& text) : text_(text) {}
+    explicit ZebTextScrollAnimation(ZebScrollingText& text) : text_(text) {}
 
-  int Interval() const override { return started_ ? kStepMs : kPauseMs; }
-  bool Step() override {
-    started_ = true;
-    started_ = text_.AdvanceScroll();
-    return true;
-  }
+    int Interval() const override { return started_ ? kStepMs : kPauseMs; }
+    bool Step() override {
+        started_ = true;
+        started_ = text_.AdvanceScroll();
+        return true;
+    }
 
-  bool IsStarted() const { return started_; }
-  ZebScrollingText& GetText() const { return text_; }
+    bool IsStarted() const { return started_; }
+    ZebScrollingText& GetText() const { return text_; }
 
- private:
-  bool started_ = false;
-  ZebScrollingText& text_;
+private:
+    bool started_ = false;
+    ZebScrollingText& text_;
 };

@@ -3,14 +3,14 @@
 // layered window). Periods below the platform's shortest period (kZebMinTimerPeriodMs) are raised
 // to it, 0 included. Free of Qt, so schedulers can be tested with a timer of their own.
 class ZebWindowTimer {
- public:
-  virtual ~ZebWindowTimer() = default;
-  // (Re)starts the timer with the period.
-  virtual void Start(int periodMs) = 0;
-  virtual void Stop() = 0;
-  virtual bool IsActive() const = 0;
-  // The period in effect (after clamping); 0 when stopped.
-  virtual int GetPeriod() const = 0;
+public:
+    virtual ~ZebWindowTimer() = default;
+    // (Re)starts the timer with the period.
+    virtual void Start(int periodMs) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsActive() const = 0;
+    // The period in effect (after clamping); 0 when stopped.
+    virtual int GetPeriod() const = 0;
 };
 
 // A QZAnimator timer callback that drives the ZebWindowTimer given as its user data:

@@ -5,6 +5,5 @@
 
 int main() {
     using namespace updsvc;
-    return svcServiceStart("tovUpdSv", ServiceRun, ServiceStop, ServiceShutdown, ServiceStart,
-                           ServiceNoOp);
+    return svcServiceStart("tovUpdSv", ServiceRun, ServiceStop, ServiceShutdown, ServiceStart, ServiceNoOp);
 }

@@ -27,42 +27,64 @@ void AppendSection(std::string& out, int n) {
                "\" onMouseUp=\"if (system.event.hOffset &lt; 10 &amp;&amp; visible) { toggle('" + j +
                "'); }\" tracking=\"opacity\"/>\n";
     }
-    out += "    <image src=\"Resources/Images/face_" + i + ".png\" name=\"face_" + i + "\" hAlign=\"center\">\n"
+    out += "    <image src=\"Resources/Images/face_" + i + ".png\" name=\"face_" + i +
+           "\" hAlign=\"center\">\n"
            "      <contextMenuItems>\n"
            "        <menuItem title=\"Refresh now\" onSelect=\"refresh();\"/>\n"
-           "        <menuItem title=\"Show forecast\" checked=\"1\"><onSelect>showForecast(" + i + ");</onSelect></menuItem>\n"
+           "        <menuItem title=\"Show forecast\" checked=\"1\"><onSelect>showForecast(" +
+           i +
+           ");</onSelect></menuItem>\n"
            "      </contextMenuItems>\n"
            "    </image>\n";
-    out += "    <text name=\"label_" + i + "\" data=\"Temperature\" font=\"Arial\" size=\"12\" color=\"#FFFFFF\" "
-           "bgColor=\"#000000\" bgOpacity=\"0\" hOffset=\"10\" vOffset=\"20\" alignment=\"left\" style=\"bold\" "
-           "truncation=\"end\" scrolling=\"off\"/>\n";
-    out += "    <text name=\"value_" + i + "\" font=\"Verdana\" size=\"24\" color=\"#FFEEDD\">\n"
+    out +=
+        "    <text name=\"label_" + i +
+        "\" data=\"Temperature\" font=\"Arial\" size=\"12\" color=\"#FFFFFF\" "
+        "bgColor=\"#000000\" bgOpacity=\"0\" hOffset=\"10\" vOffset=\"20\" alignment=\"left\" style=\"bold\" "
+        "truncation=\"end\" scrolling=\"off\"/>\n";
+    out += "    <text name=\"value_" + i +
+           "\" font=\"Verdana\" size=\"24\" color=\"#FFEEDD\">\n"
            "      <data>21&#176;C</data>\n"
-           "      <onMouseEnter>value_" + i + ".color = \"#FF0000\";</onMouseEnter>\n"
+           "      <onMouseEnter>value_" +
+           i +
+           ".color = \"#FF0000\";</onMouseEnter>\n"
            "    </text>\n";
-    out += "    <textarea name=\"notes_" + i + "\" width=\"200\" height=\"60\" lines=\"4\" columns=\"30\" "
-           "editable=\"1\" scrollbar=\"0\" font=\"Courier New\" size=\"10\" bgColor=\"#202020\" bgOpacity=\"200\"/>\n";
+    out += "    <textarea name=\"notes_" + i +
+           "\" width=\"200\" height=\"60\" lines=\"4\" columns=\"30\" "
+           "editable=\"1\" scrollbar=\"0\" font=\"Courier New\" size=\"10\" bgColor=\"#202020\" "
+           "bgOpacity=\"200\"/>\n";
     out += "  </window>\n";
-    out += "  <action trigger=\"onTimer\" interval=\"60\"><![CDATA[\n"
-           "    // Refresh the readings of window " + i + " once a minute.\n"
-           "    var now = new Date();\n"
-           "    for (var k = 0; k < layers.length && k < 6; k++) {\n"
-           "        layers[k].opacity = (now.getSeconds() % 2 == 0) ? 255 : 128;\n"
-           "        if (layers[k].hOffset > 100 || layers[k].vOffset < 0) layers[k].hOffset = 0;\n"
-           "    }\n"
-           "    label_" + i + ".data = \"Updated \" + now.toLocaleTimeString();\n"
-           "  ]]></action>\n";
-    out += "  <timer name=\"tick_" + i + "\" interval=\"1\" ticking=\"true\">\n"
-           "    <onTimerFired>update(" + i + ");</onTimerFired>\n"
+    out +=
+        "  <action trigger=\"onTimer\" interval=\"60\"><![CDATA[\n"
+        "    // Refresh the readings of window " +
+        i +
+        " once a minute.\n"
+        "    var now = new Date();\n"
+        "    for (var k = 0; k < layers.length && k < 6; k++) {\n"
+        "        layers[k].opacity = (now.getSeconds() % 2 == 0) ? 255 : 128;\n"
+        "        if (layers[k].hOffset > 100 || layers[k].vOffset < 0) layers[k].hOffset = 0;\n"
+        "    }\n"
+        "    label_" +
+        i +
+        ".data = \"Updated \" + now.toLocaleTimeString();\n"
+        "  ]]></action>\n";
+    out += "  <timer name=\"tick_" + i +
+           "\" interval=\"1\" ticking=\"true\">\n"
+           "    <onTimerFired>update(" +
+           i +
+           ");</onTimerFired>\n"
            "  </timer>\n";
     out += "  <hotkey name=\"key_" + i + "\" key=\"F" + std::to_string(1 + n % 12) +
            "\" modifier=\"control+shift\"><onKeyDown>refresh();</onKeyDown></hotkey>\n";
-    out += "  <preference name=\"units_" + i + "\" type=\"popup\" title=\"Units:\" defaultValue=\"Celsius\">\n"
+    out += "  <preference name=\"units_" + i +
+           "\" type=\"popup\" title=\"Units:\" defaultValue=\"Celsius\">\n"
            "    <option>Celsius</option>\n"
            "    <option>Fahrenheit</option>\n"
-           "    <description>Choose the units the readings of window " + i + " are shown in.</description>\n"
+           "    <description>Choose the units the readings of window " +
+           i +
+           " are shown in.</description>\n"
            "  </preference>\n"
-           "  <preference name=\"city_" + i + "\" type=\"text\" title=\"City:\" defaultValue=\"Z&#252;rich\"/>\n";
+           "  <preference name=\"city_" +
+           i + "\" type=\"text\" title=\"City:\" defaultValue=\"Z&#252;rich\"/>\n";
 }
 
 std::string MakeWidget(size_t targetBytes) {
@@ -75,7 +97,8 @@ std::string MakeWidget(size_t targetBytes) {
         "    <about-version font=\"Arial\" size=\"10\" color=\"#FFFFFF\" hOffset=\"20\" vOffset=\"80\">\n"
         "      <shadow color=\"#000000\" hOffset=\"1\" vOffset=\"1\"/>\n"
         "    </about-version>\n"
-        "    <about-text data=\"Weather &amp; Clock, a sample widget\" size=\"9\" hOffset=\"20\" vOffset=\"96\"/>\n"
+        "    <about-text data=\"Weather &amp; Clock, a sample widget\" size=\"9\" hOffset=\"20\" "
+        "vOffset=\"96\"/>\n"
         "  </about-box>\n";
     for (int n = 0; out.size() < targetBytes; ++n) {
         AppendSection(out, n);

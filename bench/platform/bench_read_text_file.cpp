@@ -33,7 +33,8 @@ const std::string& Folder() {
 // Mostly ASCII prose with accented letters, as widget scripts and string tables are.
 std::u16string SampleText() {
     const std::u16string line =
-        u"Die Straße nach Zürich führt über den Paß; café, naïve, €12.50 — \"quoted\" text, numbers 0123456789.\n";
+        u"Die Straße nach Zürich führt über den Paß; café, naïve, €12.50 — \"quoted\" text, numbers "
+        u"0123456789.\n";
     std::u16string text;
     while (text.size() < kTextBytes) {  // enough for 10 MB in every encoding
         text += line;
@@ -75,13 +76,15 @@ const Input& InputFor(int kind) {
     static const std::vector<Input> inputs = [] {
         const std::u16string text = SampleText();
         std::vector<Input> list;
-        const auto write = [&](const char* name, const std::string& bytes, const char* converter, int preferred) {
+        const auto write = [&](const char* name, const std::string& bytes, const char* converter,
+                               int preferred) {
             const std::string path = Folder() + "/" + name;
             std::ofstream(path, std::ios::binary) << bytes;
             list.push_back({path, converter, preferred});
         };
         write("utf8.txt", FirstLines(Encode(text, "UTF-8"), "\n"), "UTF-8", -1);
-        write("utf16.txt", "\xFF\xFE" + FirstLines(Encode(text, "UTF-16LE"), std::string("\n\0", 2)), "UTF-16", -1);
+        write("utf16.txt", "\xFF\xFE" + FirstLines(Encode(text, "UTF-16LE"), std::string("\n\0", 2)),
+              "UTF-16", -1);
         write("cp1252.txt", FirstLines(Encode(text, "windows-1252"), "\n"), "windows-1252", 1252);
         return list;
     }();
@@ -119,9 +122,9 @@ void BM_IcuConverterAlone(benchmark::State& state) {
         UErrorCode error = U_ZERO_ERROR;
         UConverter* converter = ucnv_open(input.converter, &error);
         std::u16string text(read + 1, u'\0');
-        const int32_t units = ucnv_toUChars(converter, reinterpret_cast<UChar*>(text.data()),
-                                            static_cast<int32_t>(text.size()), bytes.data(),
-                                            static_cast<int32_t>(read), &error);
+        const int32_t units =
+            ucnv_toUChars(converter, reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                          bytes.data(), static_cast<int32_t>(read), &error);
         ucnv_close(converter);
         if (U_FAILURE(error) || units <= 0) {
             state.SkipWithError("ICU failed");

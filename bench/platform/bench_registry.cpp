@@ -26,8 +26,16 @@ struct Preference {
 
 const std::vector<Preference>& Preferences() {
     static const std::vector<Preference> preferences = [] {
-        const char* samples[] = {"#FF8000", "1", "0", "Helvetica", "/home/user/Pictures/background.png",
-                                 "12.5", "Europe/Berlin", "true", "Weather in Zürich", "x: 1; y: 2; width: 30; height: 40"};
+        const char* samples[] = {"#FF8000",
+                                 "1",
+                                 "0",
+                                 "Helvetica",
+                                 "/home/user/Pictures/background.png",
+                                 "12.5",
+                                 "Europe/Berlin",
+                                 "true",
+                                 "Weather in Zürich",
+                                 "x: 1; y: 2; width: 30; height: 40"};
         std::vector<Preference> list;
         for (int i = 0; i < kPreferences; ++i) {
             const std::string value = samples[i % 10];

@@ -18,40 +18,40 @@ constexpr int kAnimations = 1000;
 constexpr int kDuration = INT_MAX;  // they never end during the run
 
 struct Slot {
-  int value = 0;
+    int value = 0;
 };
 
 void BM_AnimatorStep(benchmark::State& state) {
-  ZebClockManual clock;
-  ZebScopedClock scoped(clock);
-  std::vector<Slot> slots(kAnimations);
-  QZAnimator animator;
-  for (int i = 0; i < kAnimations; ++i) {
-    auto fade = QZAnimationRef<FadeAnimation<Slot>>::Make(0, 255, slots[i], kDuration, i % 4,
-                                                          [](Slot& s, int v) { s.value = v; });
-    animator.Add(fade.get());
-  }
-  for (auto _ : state) {
-    clock.Advance(1);
-    animator.OnTimer();
-    benchmark::DoNotOptimize(slots.data());
-  }
-  state.counters["animations"] = static_cast<double>(animator.GetAnimations().size());
+    ZebClockManual clock;
+    ZebScopedClock scoped(clock);
+    std::vector<Slot> slots(kAnimations);
+    QZAnimator animator;
+    for (int i = 0; i < kAnimations; ++i) {
+        auto fade = QZAnimationRef<FadeAnimation<Slot>>::Make(0, 255, slots[i], kDuration, i % 4,
+                                                              [](Slot& s, int v) { s.value = v; });
+        animator.Add(fade.get());
+    }
+    for (auto _ : state) {
+        clock.Advance(1);
+        animator.OnTimer();
+        benchmark::DoNotOptimize(slots.data());
+    }
+    state.counters["animations"] = static_cast<double>(animator.GetAnimations().size());
 }
 BENCHMARK(BM_AnimatorStep);
 
 void BM_BareEaseLoop(benchmark::State& state) {
-  ZebClockManual clock;
-  ZebScopedClock scoped(clock);
-  std::vector<Slot> slots(kAnimations);
-  const ZebTick start = ZebNowMs();
-  for (auto _ : state) {
-    clock.Advance(1);
-    const ZebTick now = ZebNowMs();
-    const float t = ZebElapsedFractionF(now, start, kDuration);
-    for (int i = 0; i < kAnimations; ++i) slots[i].value = ZebEase(0, 255, t, i % 4);
-    benchmark::DoNotOptimize(slots.data());
-  }
+    ZebClockManual clock;
+    ZebScopedClock scoped(clock);
+    std::vector<Slot> slots(kAnimations);
+    const ZebTick start = ZebNowMs();
+    for (auto _ : state) {
+        clock.Advance(1);
+        const ZebTick now = ZebNowMs();
+        const float t = ZebElapsedFractionF(now, start, kDuration);
+        for (int i = 0; i < kAnimations; ++i) slots[i].value = ZebEase(0, 255, t, i % 4);
+        benchmark::DoNotOptimize(slots.data());
+    }
 }
 BENCHMARK(BM_BareEaseLoop);
 

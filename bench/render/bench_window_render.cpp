@@ -25,149 +25,150 @@ constexpr int kViews = 20;
 
 // A picture drawn at its natural size, as image views draw.
 class PictureView final : public QZView {
- public:
-  explicit PictureView(const QImage& picture) : picture_(picture) {}
-  QSize GetIntrinsicSize() override { return picture_.size(); }
-  void Draw(QPainter& painter) override {
-    painter.setOpacity(GetOpacity() / 255.0);
-    painter.drawImage(GetFrame().topLeft(), picture_);
-  }
+public:
+    explicit PictureView(const QImage& picture) : picture_(picture) {}
+    QSize GetIntrinsicSize() override { return picture_.size(); }
+    void Draw(QPainter& painter) override {
+        painter.setOpacity(GetOpacity() / 255.0);
+        painter.drawImage(GetFrame().topLeft(), picture_);
+    }
 
- private:
-  ~PictureView() override = default;
-  QImage picture_;
+private:
+    ~PictureView() override = default;
+    QImage picture_;
 };
 
 // A filled rectangle, as the rectangle views draw: its colour's alpha scaled by the view's opacity.
 class ShapeView final : public QZView {
- public:
-  ShapeView(QSize size, QColor color) : size_(size), color_(color) {}
-  QSize GetIntrinsicSize() override { return size_; }
-  void Draw(QPainter& painter) override {
-    QColor color = color_;
-    color.setAlpha(color_.alpha() * GetOpacity() / 255);
-    painter.fillRect(GetFrame(), color);
-  }
+public:
+    ShapeView(QSize size, QColor color) : size_(size), color_(color) {}
+    QSize GetIntrinsicSize() override { return size_; }
+    void Draw(QPainter& painter) override {
+        QColor color = color_;
+        color.setAlpha(color_.alpha() * GetOpacity() / 255);
+        painter.fillRect(GetFrame(), color);
+    }
 
- private:
-  ~ShapeView() override = default;
-  QSize size_;
-  QColor color_;
+private:
+    ~ShapeView() override = default;
+    QSize size_;
+    QColor color_;
 };
 
 QImage MakePicture(int side, int seed) {
-  QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  QLinearGradient gradient(0, 0, side, side);
-  gradient.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 200, 230, 255));
-  gradient.setColorAt(1, QColor::fromHsv((seed * 37 + 120) % 360, 200, 230, 90));
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(gradient);
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(0, 0, side, side);
-  return picture;
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, side, side);
+    gradient.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 200, 230, 255));
+    gradient.setColorAt(1, QColor::fromHsv((seed * 37 + 120) % 360, 200, 230, 90));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(0, 0, side, side);
+    return picture;
 }
 
 // A window of 400x400 holding the 20 views, shown.
 struct BenchWindow {
-  BenchWindow() {
-    window.Create();
-    auto background = QZViewRef::Adopt(new ShapeView(QSize(kSide, kSide), QColor(20, 20, 30, 200)));
-    background->SetPosition(QPoint(0, 0));
-    window.AddView(background.get());
-    views.push_back(background);
-    for (int i = 1; i < kViews; ++i) {
-      QZViewRef view = i % 2 == 0 ? QZViewRef::Adopt(new PictureView(MakePicture(96, i)))
-                                  : QZViewRef::Adopt(new ShapeView(QSize(120, 60), QColor(250, 120, 40, 160)));
-      view->SetPosition(QPoint((i * 53) % (kSide - 120), (i * 71) % (kSide - 96)));
-      window.AddView(view.get());
-      views.push_back(view);
+    BenchWindow() {
+        window.Create();
+        auto background = QZViewRef::Adopt(new ShapeView(QSize(kSide, kSide), QColor(20, 20, 30, 200)));
+        background->SetPosition(QPoint(0, 0));
+        window.AddView(background.get());
+        views.push_back(background);
+        for (int i = 1; i < kViews; ++i) {
+            QZViewRef view = i % 2 == 0
+                                 ? QZViewRef::Adopt(new PictureView(MakePicture(96, i)))
+                                 : QZViewRef::Adopt(new ShapeView(QSize(120, 60), QColor(250, 120, 40, 160)));
+            view->SetPosition(QPoint((i * 53) % (kSide - 120), (i * 71) % (kSide - 96)));
+            window.AddView(view.get());
+            views.push_back(view);
+        }
+        window.SetFrame(QRect(100, 100, kSide, kSide));
+        window.Render();
+        window.ShowWindow(true);
     }
-    window.SetFrame(QRect(100, 100, kSide, kSide));
-    window.Render();
-    window.ShowWindow(true);
-  }
-  QZWindow window;
-  std::vector<QZViewRef> views;
+    QZWindow window;
+    std::vector<QZViewRef> views;
 };
 
 class NullClient final : public QZLayeredSurface::Client {
- public:
-  void OnSurfaceGeometryChanged(const QRect&) override {}
-  bool OnSurfaceInput(QEvent*) override { return false; }
-  void OnSurfaceCloseRequested() override {}
+public:
+    void OnSurfaceGeometryChanged(const QRect&) override {}
+    bool OnSurfaceInput(QEvent*) override { return false; }
+    void OnSurfaceCloseRequested() override {}
 };
 
 void BM_BarePresent(benchmark::State& state) {
-  NullClient client;
-  QZLayeredSurface surface(client);
-  // Two images in turn, as the window renders, so neither side pays for allocations.
-  QImage images[2] = {QImage(kSide, kSide, QImage::Format_ARGB32_Premultiplied),
-                      QImage(kSide, kSide, QImage::Format_ARGB32_Premultiplied)};
-  images[1].fill(0);
-  surface.Present(QPoint(100, 100), images[1], 255);
-  surface.ShowSurface();
-  int shade = 0;
-  for (auto _ : state) {
-    QImage& image = images[shade & 1];
-    image.fill(qRgba(shade, 0, 0, 255));
-    shade = (shade + 1) & 0xFF;
-    surface.Present(QPoint(100, 100), image, 255);
-  }
+    NullClient client;
+    QZLayeredSurface surface(client);
+    // Two images in turn, as the window renders, so neither side pays for allocations.
+    QImage images[2] = {QImage(kSide, kSide, QImage::Format_ARGB32_Premultiplied),
+                        QImage(kSide, kSide, QImage::Format_ARGB32_Premultiplied)};
+    images[1].fill(0);
+    surface.Present(QPoint(100, 100), images[1], 255);
+    surface.ShowSurface();
+    int shade = 0;
+    for (auto _ : state) {
+        QImage& image = images[shade & 1];
+        image.fill(qRgba(shade, 0, 0, 255));
+        shade = (shade + 1) & 0xFF;
+        surface.Present(QPoint(100, 100), image, 255);
+    }
 }
 BENCHMARK(BM_BarePresent)->Unit(benchmark::kMicrosecond);
 
 void BM_FullFrame(benchmark::State& state) {
-  BenchWindow bench;
-  int opacity = 255;
-  for (auto _ : state) {
-    // One change per frame, as a script or an animation makes between two renders.
-    opacity = opacity == 255 ? 254 : 255;
-    bench.views[3]->SetOpacity(opacity);
-    bench.window.Render();
-  }
+    BenchWindow bench;
+    int opacity = 255;
+    for (auto _ : state) {
+        // One change per frame, as a script or an animation makes between two renders.
+        opacity = opacity == 255 ? 254 : 255;
+        bench.views[3]->SetOpacity(opacity);
+        bench.window.Render();
+    }
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FadeStep(benchmark::State& state) {
-  BenchWindow bench;
-  int opacity = 0;
-  for (auto _ : state) {
-    opacity = (opacity + 7) % 256;
-    bench.window.SetOpacity(opacity == 0 ? 1 : opacity);
-  }
+    BenchWindow bench;
+    int opacity = 0;
+    for (auto _ : state) {
+        opacity = (opacity + 7) % 256;
+        bench.window.SetOpacity(opacity == 0 ? 1 : opacity);
+    }
 }
 BENCHMARK(BM_FadeStep)->Unit(benchmark::kMicrosecond);
 
 // A whole fade in and out on the real clock; the fade steps no faster than the shortest timer period.
 void BM_FadeFramesPerSecond(benchmark::State& state) {
-  BenchWindow bench;
-  QZLayeredSurface* surface = bench.window.GetSurface();
-  double frames = 0;
-  double seconds = 0;
-  for (auto _ : state) {
-    const int before = surface->FlushCount();
-    QElapsedTimer timer;
-    timer.start();
-    bench.window.FadeOut();
-    bench.window.FadeIn();
-    seconds += timer.nsecsElapsed() / 1e9;
-    // Each step changes the constant alpha, which shows the kept image again.
-    frames += surface->FlushCount() - before;
-  }
-  state.counters["fps"] = frames > 0 && seconds > 0 ? frames / seconds : 0;
+    BenchWindow bench;
+    QZLayeredSurface* surface = bench.window.GetSurface();
+    double frames = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const int before = surface->FlushCount();
+        QElapsedTimer timer;
+        timer.start();
+        bench.window.FadeOut();
+        bench.window.FadeIn();
+        seconds += timer.nsecsElapsed() / 1e9;
+        // Each step changes the constant alpha, which shows the kept image again.
+        frames += surface->FlushCount() - before;
+    }
+    state.counters["fps"] = frames > 0 && seconds > 0 ? frames / seconds : 0;
 }
 BENCHMARK(BM_FadeFramesPerSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  ::benchmark::Initialize(&argc, argv);
-  if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  ::benchmark::RunSpecifiedBenchmarks();
-  ::benchmark::Shutdown();
-  return 0;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
 }

@@ -30,13 +30,15 @@ public:
             auto preference = std::make_unique<ZebPreference>();
             preference->SetSecure(i % kSecureEvery == 0);
             preference->SetDefaultValue(QZString("default"));
-            m_runtime.GetPreferences().AddNamedPreference(QZString::Format("pref%02d", i), std::move(preference));
+            m_runtime.GetPreferences().AddNamedPreference(QZString::Format("pref%02d", i),
+                                                          std::move(preference));
         }
         SetValues(0);
     }
     void SetValues(long round) {
         for (int i = 0; i < kPreferences; ++i) {
-            m_runtime.GetPreferences().GetPreference(i)->SetValue(QZString::Format("value %d of round %ld", i, round));
+            m_runtime.GetPreferences().GetPreference(i)->SetValue(
+                QZString::Format("value %d of round %ld", i, round));
         }
     }
     ZebWidgetRuntime& Runtime() { return m_runtime; }

@@ -51,8 +51,8 @@ public:
     const std::string& BigProgram() {
         if (bigProgram.empty()) {
             bigProgram = folder + "/big";
-            updsvc::test::WriteFile(bigProgram,
-                                    TestSigner::TestKey().SignBinary(updsvc::test::PseudoRandomBytes(kProgramBytes, 9)));
+            updsvc::test::WriteFile(bigProgram, TestSigner::TestKey().SignBinary(
+                                                    updsvc::test::PseudoRandomBytes(kProgramBytes, 9)));
         }
         return bigProgram;
     }
@@ -61,7 +61,8 @@ public:
     const std::string& Socket() {
         if (!service && updsvc::BuiltInKeyIsTestKey()) {
             const std::string program = folder + "/true";
-            updsvc::test::WriteFile(program, TestSigner::TestKey().SignBinary(updsvc::test::ReadFile("/bin/true")));
+            updsvc::test::WriteFile(program,
+                                    TestSigner::TestKey().SignBinary(updsvc::test::ReadFile("/bin/true")));
             request = updsvc::test::ServiceClient::Request(program, "true");
             std::filesystem::create_directory(folder + "/run");
             socket = folder + "/run/tovUpdSv";

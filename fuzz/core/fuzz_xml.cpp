@@ -31,7 +31,8 @@ void CheckTree(const QZXMLNode* root) {
         Check(node->IsHandled() == (node->GetType() != QZXMLNode::kElement));
         Check(node->GetType() == QZXMLNode::kRoot ? node->GetLine() == 0 : node->GetLine() >= 1);
         for (const QZXMLNode* child : node->GetChildren()) {
-            Check(child->GetType() > QZXMLNode::kRoot && child->GetType() <= QZXMLNode::kProcessingInstruction);
+            Check(child->GetType() > QZXMLNode::kRoot &&
+                  child->GetType() <= QZXMLNode::kProcessingInstruction);
             pending.emplace_back(child, depth + 1);
         }
     }

@@ -100,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Found want = Reference(data, size);
     Check(got.found == want.found);
     if (!got.found) return 0;
-    Check(got.kind == want.kind && got.signedLength == want.signedLength &&
-          got.signature == want.signature);
+    Check(got.kind == want.kind && got.signedLength == want.signedLength && got.signature == want.signature);
 
     Digest digest{};
     Check(DigestSignedPart(file, got.kind, got.signedLength, digest));

@@ -115,8 +115,8 @@ bool ConvertToUtf8(const char* converterName, std::string_view bytes, std::strin
     bool reset = true;
     for (;;) {
         UErrorCode error = U_ZERO_ERROR;
-        ucnv_convertEx(utf8.get(), source.get(), &target, out.data() + out.size(), &input, inputLimit,
-                       pivot, &pivotSource, &pivotTarget, pivot + std::size(pivot), reset, true, &error);
+        ucnv_convertEx(utf8.get(), source.get(), &target, out.data() + out.size(), &input, inputLimit, pivot,
+                       &pivotSource, &pivotTarget, pivot + std::size(pivot), reset, true, &error);
         reset = false;
         if (error == U_BUFFER_OVERFLOW_ERROR) {
             const std::size_t used = static_cast<std::size_t>(target - out.data());
@@ -155,7 +155,8 @@ std::unique_ptr<ByteTable> BuildByteTable(const char* converterName) {
     for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
         std::string utf8;
-        if (!ConvertToUtf8(converterName, std::string_view(&byte, 1), utf8) || utf8.empty() || utf8.size() > 4) {
+        if (!ConvertToUtf8(converterName, std::string_view(&byte, 1), utf8) || utf8.empty() ||
+            utf8.size() > 4) {
             return nullptr;
         }
         std::memcpy(table->utf8[b], utf8.data(), utf8.size());
@@ -207,8 +208,8 @@ void ConvertWithTable(const ByteTable& table, std::string_view bytes, std::strin
     const std::size_t n = bytes.size();
     // Room for the longest result plus four bytes, so that every byte may store its whole table
     // entry; written in one pass straight into out, which is then cut to what was written.
-    const std::size_t bound = table.asciiAsIs ? n + CountHighBytes(in, n) * (table.maxHighLength - 1u)
-                                              : n * table.maxLength;
+    const std::size_t bound =
+        table.asciiAsIs ? n + CountHighBytes(in, n) * (table.maxHighLength - 1u) : n * table.maxLength;
     out.resize(bound + 4);
     char* const begin = out.data();
     char* dst = begin;
@@ -226,8 +227,8 @@ void ConvertWithTable(const ByteTable& table, std::string_view bytes, std::strin
                 i += 8;
                 continue;
             }
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                                       : std::countl_zero(high);
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
             const std::size_t ascii = static_cast<std::size_t>(bit) / 8;
             dst += ascii;
             i += ascii;

@@ -12,8 +12,8 @@
 #include <string_view>
 
 // Code-page numbers with a meaning of their own.
-constexpr int kZebCodePageMac = 2;          // the system's Macintosh code page
-constexpr int kZebCodePageThreadAnsi = 3;   // the calling thread's ANSI code page
+constexpr int kZebCodePageMac = 2;         // the system's Macintosh code page
+constexpr int kZebCodePageThreadAnsi = 3;  // the calling thread's ANSI code page
 constexpr int kZebCodePageUtf8 = 65001;
 
 // ICU converter name of a Windows code-page number, or null when the number is not supported.

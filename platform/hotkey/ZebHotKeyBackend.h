@@ -16,34 +16,34 @@
 
 // Modifier flags of a registration (and of hot-key texts): the RegisterHotKey bit form.
 enum : std::uint32_t {
-  kZebHotKeyAlt = 1,
-  kZebHotKeyControl = 2,
-  kZebHotKeyShift = 4,
+    kZebHotKeyAlt = 1,
+    kZebHotKeyControl = 2,
+    kZebHotKeyShift = 4,
 };
 
 // Error numbers a backend answers with (the Windows numbers of the same failures).
-constexpr int kZebHotKeyErrorNotSupported = 50;        // no desktop that offers global keys
-constexpr int kZebHotKeyErrorInvalidKey = 87;          // the key code names no key of the keyboard
-constexpr int kZebHotKeyErrorAlreadyRegistered = 1409; // the combination is held already
+constexpr int kZebHotKeyErrorNotSupported = 50;         // no desktop that offers global keys
+constexpr int kZebHotKeyErrorInvalidKey = 87;           // the key code names no key of the keyboard
+constexpr int kZebHotKeyErrorAlreadyRegistered = 1409;  // the combination is held already
 
 class ZebHotKeyBackend {
- public:
-  using PressHandler = std::function<void(int id)>;
+public:
+    using PressHandler = std::function<void(int id)>;
 
-  virtual ~ZebHotKeyBackend() = default;
+    virtual ~ZebHotKeyBackend() = default;
 
-  // Grabs modifiers (kZebHotKey* flags) with the Windows virtual-key code under id.
-  virtual int Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey) = 0;
-  virtual void Unregister(int id) = 0;
+    // Grabs modifiers (kZebHotKey* flags) with the Windows virtual-key code under id.
+    virtual int Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey) = 0;
+    virtual void Unregister(int id) = 0;
 
-  // Where presses go (the application object's hot-key handler); an empty handler drops them.
-  void SetPressHandler(PressHandler handler) { handler_ = std::move(handler); }
+    // Where presses go (the application object's hot-key handler); an empty handler drops them.
+    void SetPressHandler(PressHandler handler) { handler_ = std::move(handler); }
 
- protected:
-  void DeliverPress(int id) {
-    if (handler_) handler_(id);
-  }
+protected:
+    void DeliverPress(int id) {
+        if (handler_) handler_(id);
+    }
 
- private:
-  PressHandler handler_;
+private:
+    PressHandler handler_;
 };

@@ -9,20 +9,20 @@
 #include "platform/hotkey/ZebX11HotKeyBackend.h"
 
 class ZebX11HotKeyPump {
- public:
-  // The backend must outlive the pump.
-  explicit ZebX11HotKeyPump(ZebX11HotKeyBackend& backend);
-  ~ZebX11HotKeyPump();
-  ZebX11HotKeyPump(const ZebX11HotKeyPump&) = delete;
-  ZebX11HotKeyPump& operator=(const ZebX11HotKeyPump&) = delete;
+public:
+    // The backend must outlive the pump.
+    explicit ZebX11HotKeyPump(ZebX11HotKeyBackend& backend);
+    ~ZebX11HotKeyPump();
+    ZebX11HotKeyPump(const ZebX11HotKeyPump&) = delete;
+    ZebX11HotKeyPump& operator=(const ZebX11HotKeyPump&) = delete;
 
-  // False once the X connection has broken (the pump then stops listening).
-  bool IsConnected() const { return connected_; }
+    // False once the X connection has broken (the pump then stops listening).
+    bool IsConnected() const { return connected_; }
 
- private:
-  void Dispatch();
+private:
+    void Dispatch();
 
-  ZebX11HotKeyBackend& backend_;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  bool connected_ = true;
+    ZebX11HotKeyBackend& backend_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    bool connected_ = true;
 };

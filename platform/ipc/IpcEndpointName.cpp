@@ -4,11 +4,12 @@ namespace qz {
 namespace {
 
 bool IsNamePart(const std::string& s) {
-  if (s.empty() || s.size() > IpcEndpointName::kMaxPart) return false;
-  for (char c : s)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-      return false;
-  return true;
+    if (s.empty() || s.size() > IpcEndpointName::kMaxPart) return false;
+    for (char c : s)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
+            return false;
+    return true;
 }
 
 }  // namespace

@@ -7,18 +7,18 @@
 namespace qz {
 
 struct IpcEndpointName {
-  // Keeps the socket's address within the 108 bytes a Unix socket address holds.
-  static constexpr std::size_t kMaxPart = 32;
+    // Keeps the socket's address within the 108 bytes a Unix socket address holds.
+    static constexpr std::size_t kMaxPart = 32;
 
-  std::string className;
-  std::string title;
+    std::string className;
+    std::string title;
 
-  // Both parts non-empty, at most kMaxPart long and made of letters, digits, '_' and '-' only, so
-  // the pair can name files.
-  bool isValid() const;
-  std::string socketFileName() const { return className + "." + title + ".sock"; }
-  std::string lockFileName() const { return className + "." + title + ".lock"; }
-  std::string describe() const { return "\"" + className + "\"/\"" + title + "\""; }
+    // Both parts non-empty, at most kMaxPart long and made of letters, digits, '_' and '-' only, so
+    // the pair can name files.
+    bool isValid() const;
+    std::string socketFileName() const { return className + "." + title + ".sock"; }
+    std::string lockFileName() const { return className + "." + title + ".lock"; }
+    std::string describe() const { return "\"" + className + "\"/\"" + title + "\""; }
 };
 
 }  // namespace qz

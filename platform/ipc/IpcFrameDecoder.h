@@ -11,22 +11,22 @@
 namespace qz {
 
 class IpcFrameDecoder {
- public:
-  enum class Status { NeedMore, Frame, Error };
-  enum class Error { None, BadMagic, BadVersion, BadType, TooLarge };
+public:
+    enum class Status { NeedMore, Frame, Error };
+    enum class Error { None, BadMagic, BadVersion, BadType, TooLarge };
 
-  void feed(const char* data, std::size_t size);
-  // The next whole frame, if one has arrived. Once an error is found, every call returns Error.
-  Status next(IpcFrame& out);
+    void feed(const char* data, std::size_t size);
+    // The next whole frame, if one has arrived. Once an error is found, every call returns Error.
+    Status next(IpcFrame& out);
 
-  Error error() const { return m_error; }
-  static const char* ErrorText(Error error);
-  std::size_t buffered() const { return m_buffer.size() - m_offset; }
+    Error error() const { return m_error; }
+    static const char* ErrorText(Error error);
+    std::size_t buffered() const { return m_buffer.size() - m_offset; }
 
- private:
-  std::string m_buffer;
-  std::size_t m_offset = 0;
-  Error m_error = Error::None;
+private:
+    std::string m_buffer;
+    std::size_t m_offset = 0;
+    Error m_error = Error::None;
 };
 
 }  // namespace qz

@@ -20,20 +20,20 @@ constexpr IpcKindInfo kKinds[] = {
 }  // namespace
 
 const IpcKindInfo* IpcLookupKind(std::uint16_t wireKind) {
-  for (const IpcKindInfo& info : kKinds)
-    if (static_cast<std::uint16_t>(info.kind) == wireKind) return &info;
-  return nullptr;
+    for (const IpcKindInfo& info : kKinds)
+        if (static_cast<std::uint16_t>(info.kind) == wireKind) return &info;
+    return nullptr;
 }
 
 const char* IpcKindName(IpcKind kind) {
-  const IpcKindInfo* info = IpcLookupKind(static_cast<std::uint16_t>(kind));
-  return info ? info->name : "unknown";
+    const IpcKindInfo* info = IpcLookupKind(static_cast<std::uint16_t>(kind));
+    return info ? info->name : "unknown";
 }
 
 std::optional<IpcKind> IpcKindFromName(std::string_view name) {
-  for (const IpcKindInfo& info : kKinds)
-    if (name == info.name) return info.kind;
-  return std::nullopt;
+    for (const IpcKindInfo& info : kKinds)
+        if (name == info.name) return info.kind;
+    return std::nullopt;
 }
 
 }  // namespace qz

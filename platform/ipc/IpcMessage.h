@@ -11,29 +11,29 @@
 namespace qz {
 
 enum class IpcKind : std::uint16_t {
-  Quit = 1,             // "QuillomaticsQuitMessage"
-  WidgetClosing = 2,    // "QuillomaticseWidgetClosing"
-  ShowWidget = 3,       // "QuillomaticsShowWidgetMessage"
-  OpenWidget = 4,       // "QuillomaticsOpenWidgetMessage"
-  ReloadWidget = 5,     // "QuillomaticsReloadWidgetMessage"
-  Lumivane = 6,         // "QuillomaticsLumivaneMessage"
-  ShowBalloon = 7,      // "QuillomaticsShowBalloonMessage"
-  TellWidget = 8,       // "QuillomaticsTellWidgetMessage"
-  ShowPreferences = 9,  // "QuillomaticsShowPreferencesMessage"
-  WidgetRunning = 10,   // "kWidgetRunningMessage"
-  LumivaneQuery = 0x410,  // the private message WM_USER+16 (is the Lumivane mode on?)
+    Quit = 1,               // "QuillomaticsQuitMessage"
+    WidgetClosing = 2,      // "QuillomaticseWidgetClosing"
+    ShowWidget = 3,         // "QuillomaticsShowWidgetMessage"
+    OpenWidget = 4,         // "QuillomaticsOpenWidgetMessage"
+    ReloadWidget = 5,       // "QuillomaticsReloadWidgetMessage"
+    Lumivane = 6,           // "QuillomaticsLumivaneMessage"
+    ShowBalloon = 7,        // "QuillomaticsShowBalloonMessage"
+    TellWidget = 8,         // "QuillomaticsTellWidgetMessage"
+    ShowPreferences = 9,    // "QuillomaticsShowPreferencesMessage"
+    WidgetRunning = 10,     // "kWidgetRunningMessage"
+    LumivaneQuery = 0x410,  // the private message WM_USER+16 (is the Lumivane mode on?)
 };
 
 // The field of a message that names the sending process; it must be the sending peer's own.
 enum class IpcPidField { None, WParam, LParam };
 
 struct IpcKindInfo {
-  IpcKind kind;
-  const char* name;
-  IpcPidField pidField;
-  // The lParam names the sender's endpoint; on arrival it is replaced by the id of the connection
-  // the message came on, which is the endpoint.
-  bool lParamIsEndpoint;
+    IpcKind kind;
+    const char* name;
+    IpcPidField pidField;
+    // The lParam names the sender's endpoint; on arrival it is replaced by the id of the connection
+    // the message came on, which is the endpoint.
+    bool lParamIsEndpoint;
 };
 
 // The entry for a wire number; null for a number that is no kind (such messages are ignored).
@@ -43,11 +43,11 @@ const char* IpcKindName(IpcKind kind);
 std::optional<IpcKind> IpcKindFromName(std::string_view name);
 
 struct IpcMessage {
-  IpcKind kind = IpcKind::Quit;
-  std::int64_t wParam = 0;
-  std::int64_t lParam = 0;
-  // Present: a WM_COPYDATA whose data kind is `kind`, carrying this UTF-8 text.
-  std::optional<std::string> copyData;
+    IpcKind kind = IpcKind::Quit;
+    std::int64_t wParam = 0;
+    std::int64_t lParam = 0;
+    // Present: a WM_COPYDATA whose data kind is `kind`, carrying this UTF-8 text.
+    std::optional<std::string> copyData;
 };
 
 }  // namespace qz

@@ -7,33 +7,33 @@
 // window lookup sees one desktop session, while the runtime folder belongs to the user.
 // The folder is held open, and every name inside it is reached through that descriptor, so the
 // checked folder is the one used even if a path above it changes afterwards.
+#include <sys/un.h>
 #include <optional>
 #include <string>
-#include <sys/un.h>
 
 #include "platform/process/UniqueFd.h"
 
 namespace qz {
 
 class IpcRuntimeDir {
- public:
-  static std::optional<IpcRuntimeDir> Open();
+public:
+    static std::optional<IpcRuntimeDir> Open();
 
-  // The display part of the path, from WAYLAND_DISPLAY or else DISPLAY (its screen number dropped),
-  // reduced to a safe file name; "nodisplay" when neither is set.
-  static std::string DisplayTag();
+    // The display part of the path, from WAYLAND_DISPLAY or else DISPLAY (its screen number dropped),
+    // reduced to a safe file name; "nodisplay" when neither is set.
+    static std::string DisplayTag();
 
-  int fd() const { return m_fd.get(); }
-  const std::string& path() const { return m_path; }
-  // A socket address for `name` inside the folder, reached through the held descriptor; nothing
-  // (with a log line) when it does not fit into an address.
-  std::optional<sockaddr_un> socketAddress(const std::string& name) const;
+    int fd() const { return m_fd.get(); }
+    const std::string& path() const { return m_path; }
+    // A socket address for `name` inside the folder, reached through the held descriptor; nothing
+    // (with a log line) when it does not fit into an address.
+    std::optional<sockaddr_un> socketAddress(const std::string& name) const;
 
- private:
-  IpcRuntimeDir(UniqueFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
+private:
+    IpcRuntimeDir(UniqueFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
 
-  UniqueFd m_fd;
-  std::string m_path;
+    UniqueFd m_fd;
+    std::string m_path;
 };
 
 }  // namespace qz

@@ -114,7 +114,8 @@ void ToFoldedUTF16(std::string_view s, const UNormalizer2* nfkd, std::u16string&
             if (type == U_DT_WIDE || type == U_DT_NARROW) {
                 UChar decomposition[8];
                 UErrorCode status = U_ZERO_ERROR;
-                const int32_t n = unorm2_getDecomposition(nfkd, static_cast<UChar32>(c), decomposition, 8, &status);
+                const int32_t n =
+                    unorm2_getDecomposition(nfkd, static_cast<UChar32>(c), decomposition, 8, &status);
                 if (U_SUCCESS(status) && n > 0) {
                     out.append(decomposition, static_cast<size_t>(n));
                     continue;

@@ -1,5 +1,9 @@
 #include "platform/process/ChildProcess.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -8,11 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <string_view>
-#include <sys/wait.h>
 
 #include "platform/process/Pidfd.h"
 #include "platform/process/ProcessLog.h"
@@ -25,213 +25,218 @@ namespace {
 // Variables that describe the caller's own launch (its activation or start-up notification); a
 // child passing them on would claim the caller's focus token.
 bool IsLaunchToken(std::string_view entry) {
-  return entry.starts_with("XDG_ACTIVATION_TOKEN=") || entry.starts_with("DESKTOP_STARTUP_ID=");
+    return entry.starts_with("XDG_ACTIVATION_TOKEN=") || entry.starts_with("DESKTOP_STARTUP_ID=");
 }
 
 // Reaps a child whose ChildProcess went away while it still ran. Owned by the application object
 // (Qt object tree) and deletes itself once the child is reaped.
 class OrphanReaper : public QObject {
- public:
-  OrphanReaper(UniqueFd pidfd, QObject* parent)
-      : QObject(parent), m_pidfd(std::move(pidfd)),
-        m_notifier(m_pidfd.get(), QSocketNotifier::Read, this) {
-    QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
-      siginfo_t info{};
-      if (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd.get()), &info,
-                   WEXITED | WNOHANG) == 0 &&
-          info.si_pid == 0)
-        return;  // not yet
-      m_notifier.setEnabled(false);
-      deleteLater();
-    });
-  }
+public:
+    OrphanReaper(UniqueFd pidfd, QObject* parent)
+        : QObject(parent), m_pidfd(std::move(pidfd)), m_notifier(m_pidfd.get(), QSocketNotifier::Read, this) {
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
+            siginfo_t info{};
+            if (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd.get()), &info,
+                         WEXITED | WNOHANG) == 0 &&
+                info.si_pid == 0)
+                return;  // not yet
+            m_notifier.setEnabled(false);
+            deleteLater();
+        });
+    }
 
- private:
-  UniqueFd m_pidfd;
-  QSocketNotifier m_notifier;
+private:
+    UniqueFd m_pidfd;
+    QSocketNotifier m_notifier;
 };
 
 // The argument and environment arrays posix_spawn takes; the strings stay owned by the caller.
 struct SpawnVectors {
-  std::vector<char*> argv;
-  std::vector<char*> envp;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
 };
 
 SpawnVectors MakeVectors(const std::string& program, const std::vector<std::string>& arguments) {
-  SpawnVectors v;
-  v.argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : arguments) v.argv.push_back(const_cast<char*>(a.c_str()));
-  v.argv.push_back(nullptr);
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-    if (!IsLaunchToken(*e)) v.envp.push_back(*e);
-  v.envp.push_back(nullptr);
-  return v;
+    SpawnVectors v;
+    v.argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) v.argv.push_back(const_cast<char*>(a.c_str()));
+    v.argv.push_back(nullptr);
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+        if (!IsLaunchToken(*e)) v.envp.push_back(*e);
+    v.envp.push_back(nullptr);
+    return v;
 }
 
 // RAII holders for the spawn attribute and file-action records.
 struct SpawnAttr {
-  posix_spawnattr_t attr;
-  SpawnAttr() { ::posix_spawnattr_init(&attr); }
-  ~SpawnAttr() { ::posix_spawnattr_destroy(&attr); }
+    posix_spawnattr_t attr;
+    SpawnAttr() { ::posix_spawnattr_init(&attr); }
+    ~SpawnAttr() { ::posix_spawnattr_destroy(&attr); }
 };
 struct SpawnActions {
-  posix_spawn_file_actions_t actions;
-  SpawnActions() { ::posix_spawn_file_actions_init(&actions); }
-  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions); }
+    posix_spawn_file_actions_t actions;
+    SpawnActions() { ::posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions); }
 };
 
 }  // namespace
 
 std::unique_ptr<ChildProcess> ChildProcess::Spawn(const std::string& program,
-                                                  const std::vector<std::string>& arguments,
-                                                  int* error) {
-  auto fail = [&](int err, const char* step) -> std::unique_ptr<ChildProcess> {
-    qCWarning(lcQzProcess, "cannot start %s: %s failed: %s", program.c_str(), step, std::strerror(err));
-    if (error) *error = err;
-    return nullptr;
-  };
-  if (program.empty()) return fail(ENOENT, "naming the program");
+                                                  const std::vector<std::string>& arguments, int* error) {
+    auto fail = [&](int err, const char* step) -> std::unique_ptr<ChildProcess> {
+        qCWarning(lcQzProcess, "cannot start %s: %s failed: %s", program.c_str(), step, std::strerror(err));
+        if (error) *error = err;
+        return nullptr;
+    };
+    if (program.empty()) return fail(ENOENT, "naming the program");
 
-  SpawnAttr attr;
-  // The child starts with no blocked signal and every signal at its default action, whatever this
-  // process or its threads have set up.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  ::posix_spawnattr_setsigmask(&attr.attr, &none);
-  ::posix_spawnattr_setsigdefault(&attr.attr, &all);
-  ::posix_spawnattr_setflags(&attr.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    SpawnAttr attr;
+    // The child starts with no blocked signal and every signal at its default action, whatever this
+    // process or its threads have set up.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attr.attr, &none);
+    ::posix_spawnattr_setsigdefault(&attr.attr, &all);
+    ::posix_spawnattr_setflags(&attr.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  // Inherit nothing beyond the standard streams, even descriptors a library opened without
-  // close-on-exec.
-  SpawnActions actions;
-  ::posix_spawn_file_actions_addclosefrom_np(&actions.actions, 3);
+    // Inherit nothing beyond the standard streams, even descriptors a library opened without
+    // close-on-exec.
+    SpawnActions actions;
+    ::posix_spawn_file_actions_addclosefrom_np(&actions.actions, 3);
 
-  SpawnVectors v = MakeVectors(program, arguments);
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions.actions, &attr.attr, v.argv.data(), v.envp.data());
-  if (rc != 0) return fail(rc, "posix_spawn");
+    SpawnVectors v = MakeVectors(program, arguments);
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, program.c_str(), &actions.actions, &attr.attr, v.argv.data(), v.envp.data());
+    if (rc != 0) return fail(rc, "posix_spawn");
 
-  // Not yet reaped, so the number still names our child: the pidfd cannot catch another process.
-  UniqueFd pidfd = OpenPidfd(pid);
-  if (!pidfd) {
-    int err = errno;
-    ::kill(pid, SIGKILL);  // the one safe use of the bare number: our unreaped child
-    ::waitpid(pid, nullptr, 0);
-    return fail(err, "pidfd_open");
-  }
-  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(pidfd)));
+    // Not yet reaped, so the number still names our child: the pidfd cannot catch another process.
+    UniqueFd pidfd = OpenPidfd(pid);
+    if (!pidfd) {
+        int err = errno;
+        ::kill(pid, SIGKILL);  // the one safe use of the bare number: our unreaped child
+        ::waitpid(pid, nullptr, 0);
+        return fail(err, "pidfd_open");
+    }
+    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(pidfd)));
 }
 
 ChildProcess::ChildProcess(pid_t pid, UniqueFd pidfd) : m_pid(pid), m_pidfd(std::move(pidfd)) {
-  if (QCoreApplication::instance() != nullptr) {
-    m_notifier = std::make_unique<QSocketNotifier>(m_pidfd.get(), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { onPidfdReadable(); });
-  }
+    if (QCoreApplication::instance() != nullptr) {
+        m_notifier = std::make_unique<QSocketNotifier>(m_pidfd.get(), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { onPidfdReadable(); });
+    }
 }
 
 ChildProcess::~ChildProcess() {
-  m_notifier.reset();
-  if (!m_exit) reap();
-  if (!m_exit && m_pidfd) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-      new OrphanReaper(std::move(m_pidfd), app);  // owned by the application object
-    else
-      qCWarning(lcQzProcess, "process %d still runs and will be reaped only when this process ends", m_pid);
-  }
+    m_notifier.reset();
+    if (!m_exit) reap();
+    if (!m_exit && m_pidfd) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            new OrphanReaper(std::move(m_pidfd), app);  // owned by the application object
+        else
+            qCWarning(lcQzProcess, "process %d still runs and will be reaped only when this process ends",
+                      m_pid);
+    }
 }
 
 void ChildProcess::reap() {
-  if (m_exit || !m_pidfd) return;
-  siginfo_t info{};
-  int rc;
-  do {
-    rc = ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd.get()), &info, WEXITED | WNOHANG);
-  } while (rc < 0 && errno == EINTR);
-  if (rc < 0) {
-    // ECHILD: someone else reaped it; it has ended all the same.
-    qCWarning(lcQzProcess, "waiting for process %d failed: %s", m_pid, std::strerror(errno));
-    m_exit = Exit{false, -1};
-  } else if (info.si_pid == 0) {
-    return;  // still running
-  } else {
-    Exit e;
-    e.signaled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
-    e.code = info.si_status;
-    m_exit = e;
-  }
-  if (m_notifier) m_notifier->setEnabled(false);
-  if (m_waitLoop) {
-    m_endedDuringWait = true;
-    m_waitLoop->quit();
-  }
-  // The handler always runs from the event loop, never from inside isRunning() or a wait.
-  QMetaObject::invokeMethod(this, [this] {
-    if (m_finished) m_finished(*m_exit);
-  }, Qt::QueuedConnection);
+    if (m_exit || !m_pidfd) return;
+    siginfo_t info{};
+    int rc;
+    do {
+        rc = ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd.get()), &info,
+                      WEXITED | WNOHANG);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) {
+        // ECHILD: someone else reaped it; it has ended all the same.
+        qCWarning(lcQzProcess, "waiting for process %d failed: %s", m_pid, std::strerror(errno));
+        m_exit = Exit{false, -1};
+    } else if (info.si_pid == 0) {
+        return;  // still running
+    } else {
+        Exit e;
+        e.signaled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+        e.code = info.si_status;
+        m_exit = e;
+    }
+    if (m_notifier) m_notifier->setEnabled(false);
+    if (m_waitLoop) {
+        m_endedDuringWait = true;
+        m_waitLoop->quit();
+    }
+    // The handler always runs from the event loop, never from inside isRunning() or a wait.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_finished) m_finished(*m_exit);
+        },
+        Qt::QueuedConnection);
 }
 
 void ChildProcess::onPidfdReadable() { reap(); }
 
 bool ChildProcess::isRunning() {
-  reap();
-  return !m_exit.has_value();
+    reap();
+    return !m_exit.has_value();
 }
 
 bool ChildProcess::terminate() {
-  if (!isRunning()) return false;
-  if (!SignalPidfd(m_pidfd.get(), SIGKILL)) {
-    if (errno != ESRCH)
-      qCWarning(lcQzProcess, "cannot terminate process %d: %s", m_pid, std::strerror(errno));
-    return false;
-  }
-  return true;
+    if (!isRunning()) return false;
+    if (!SignalPidfd(m_pidfd.get(), SIGKILL)) {
+        if (errno != ESRCH)
+            qCWarning(lcQzProcess, "cannot terminate process %d: %s", m_pid, std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 ChildProcess::WaitResult ChildProcess::waitServingEvents() {
-  if (!isRunning()) return WaitResult::Ended;
-  if (!m_notifier) {
-    waitForExit(std::chrono::milliseconds(-1));
-    return WaitResult::Ended;
-  }
-  QEventLoop loop;
-  m_waitLoop = &loop;
-  m_endedDuringWait = false;
-  int code = loop.exec();
-  m_waitLoop = nullptr;
-  if (m_endedDuringWait) return WaitResult::Ended;
-  // The application was told to quit while we waited: that ended our loop too. Ask again, so the
-  // loop that runs next (the main loop, or one not yet started) ends as well.
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
-  return WaitResult::QuitRequested;
+    if (!isRunning()) return WaitResult::Ended;
+    if (!m_notifier) {
+        waitForExit(std::chrono::milliseconds(-1));
+        return WaitResult::Ended;
+    }
+    QEventLoop loop;
+    m_waitLoop = &loop;
+    m_endedDuringWait = false;
+    int code = loop.exec();
+    m_waitLoop = nullptr;
+    if (m_endedDuringWait) return WaitResult::Ended;
+    // The application was told to quit while we waited: that ended our loop too. Ask again, so the
+    // loop that runs next (the main loop, or one not yet started) ends as well.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    return WaitResult::QuitRequested;
 }
 
 bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
-  if (!isRunning()) return true;
-  using Clock = std::chrono::steady_clock;
-  // A time-out too long for the clock to add (compared in milliseconds, as converting it would
-  // overflow too) waits without a limit.
-  const auto now = Clock::now();
-  const bool unbounded =
-      timeout.count() < 0 || timeout >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
-  const auto deadline = unbounded ? Clock::time_point::max() : now + timeout;
-  while (!m_exit) {
-    int ms = -1;
-    if (!unbounded) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) {
+    if (!isRunning()) return true;
+    using Clock = std::chrono::steady_clock;
+    // A time-out too long for the clock to add (compared in milliseconds, as converting it would
+    // overflow too) waits without a limit.
+    const auto now = Clock::now();
+    const bool unbounded =
+        timeout.count() < 0 ||
+        timeout >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
+    const auto deadline = unbounded ? Clock::time_point::max() : now + timeout;
+    while (!m_exit) {
+        int ms = -1;
+        if (!unbounded) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                reap();
+                break;
+            }
+            ms = static_cast<int>(std::min<long long>(left, INT_MAX));
+        }
+        pollfd p{m_pidfd.get(), POLLIN, 0};
+        int rc = ::poll(&p, 1, ms);
+        if (rc < 0 && errno != EINTR) break;
         reap();
-        break;
-      }
-      ms = static_cast<int>(std::min<long long>(left, INT_MAX));
     }
-    pollfd p{m_pidfd.get(), POLLIN, 0};
-    int rc = ::poll(&p, 1, ms);
-    if (rc < 0 && errno != EINTR) break;
-    reap();
-  }
-  return m_exit.has_value();
+    return m_exit.has_value();
 }
 
 }  // namespace qz

@@ -4,10 +4,10 @@
 // thread that made it; no thread of its own is needed. A process that could not be opened (an invalid
 // pidfd) counts as ended: the report then comes at once, on the next turn of the event loop.
 // Thread: the creating thread, which must run a Qt event loop.
+#include <sys/types.h>
 #include <QObject>
 #include <functional>
 #include <memory>
-#include <sys/types.h>
 
 #include "platform/process/UniqueFd.h"
 
@@ -16,22 +16,22 @@ class QSocketNotifier;
 namespace qz {
 
 class ProcessWatch : public QObject {
- public:
-  ProcessWatch(UniqueFd pidfd, std::function<void()> onEnded);
-  // Opens the process by number first; prefer a pidfd obtained without a race (from the peer of a
-  // connection, or of a child not yet reaped).
-  static std::unique_ptr<ProcessWatch> ForPid(pid_t pid, std::function<void()> onEnded);
-  ~ProcessWatch() override;
+public:
+    ProcessWatch(UniqueFd pidfd, std::function<void()> onEnded);
+    // Opens the process by number first; prefer a pidfd obtained without a race (from the peer of a
+    // connection, or of a child not yet reaped).
+    static std::unique_ptr<ProcessWatch> ForPid(pid_t pid, std::function<void()> onEnded);
+    ~ProcessWatch() override;
 
-  bool hasEnded() const { return m_ended; }
+    bool hasEnded() const { return m_ended; }
 
- private:
-  void report();
+private:
+    void report();
 
-  UniqueFd m_pidfd;
-  std::function<void()> m_onEnded;
-  std::unique_ptr<QSocketNotifier> m_notifier;
-  bool m_ended = false;
+    UniqueFd m_pidfd;
+    std::function<void()> m_onEnded;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_ended = false;
 };
 
 }  // namespace qz

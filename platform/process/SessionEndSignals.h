@@ -16,21 +16,21 @@ class QSocketNotifier;
 namespace qz {
 
 class SessionEndSignals : public QObject {
- public:
-  explicit SessionEndSignals(std::function<void(int signal)> onSessionEnd);
-  ~SessionEndSignals() override;
+public:
+    explicit SessionEndSignals(std::function<void(int signal)> onSessionEnd);
+    ~SessionEndSignals() override;
 
-  // False when the signals could not be taken over (another instance holds them, or no pipe).
-  bool isActive() const { return m_active; }
+    // False when the signals could not be taken over (another instance holds them, or no pipe).
+    bool isActive() const { return m_active; }
 
- private:
-  void drain();
+private:
+    void drain();
 
-  std::function<void(int)> m_onSessionEnd;
-  UniqueFd m_read;
-  UniqueFd m_write;
-  std::unique_ptr<QSocketNotifier> m_notifier;
-  bool m_active = false;
+    std::function<void(int)> m_onSessionEnd;
+    UniqueFd m_read;
+    UniqueFd m_write;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_active = false;
 };
 
 }  // namespace qz

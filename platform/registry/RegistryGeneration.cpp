@@ -1,19 +1,19 @@
 #include "platform/registry/RegistryGeneration.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
-#include <algorithm>
 
 namespace {
 
@@ -129,7 +129,8 @@ void RegistryGeneration::Unlock() noexcept {
     }
 }
 
-RegistryGeneration::WriteSection::WriteSection(RegistryGeneration& generation) noexcept : m_generation(generation) {
+RegistryGeneration::WriteSection::WriteSection(RegistryGeneration& generation) noexcept
+    : m_generation(generation) {
     m_locked = generation.Lock();
     if (!m_locked) {
         return;

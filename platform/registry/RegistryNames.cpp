@@ -24,7 +24,8 @@ std::size_t AppendFolded(std::string& out, std::string_view name) {
     while (i < length) {
         const std::uint8_t lead = bytes[i];
         if (lead < 0x80) {
-            out.push_back(lead >= 'a' && lead <= 'z' ? static_cast<char>(lead - 'a' + 'A') : static_cast<char>(lead));
+            out.push_back(lead >= 'a' && lead <= 'z' ? static_cast<char>(lead - 'a' + 'A')
+                                                     : static_cast<char>(lead));
             ++i;
             ++units;
             continue;

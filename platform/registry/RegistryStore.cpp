@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,11 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
 #include <map>
-#include <unordered_map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/registry/RegistryGeneration.h"
 #include "platform/registry/RegistryNames.h"
@@ -51,7 +51,7 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
     "  id INTEGER PRIMARY KEY,"
     "  parent INTEGER,"
-    "  name TEXT NOT NULL,"   // the spelling first written
+    "  name TEXT NOT NULL,"          // the spelling first written
     "  path TEXT NOT NULL UNIQUE);"  // folded names joined by backslashes; '' is the root
     "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, path);"
     "CREATE TABLE IF NOT EXISTS vals("
@@ -190,7 +190,8 @@ struct Statements {
                       "INSERT INTO vals(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
                       "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
                       true),
-          deleteValue(db, "DELETE FROM vals WHERE key = (SELECT id FROM keys WHERE path = ?1) AND fold = ?2", true),
+          deleteValue(db, "DELETE FROM vals WHERE key = (SELECT id FROM keys WHERE path = ?1) AND fold = ?2",
+                      true),
           hasChild(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1", true),
           deleteKeyValues(db, "DELETE FROM vals WHERE key = ?1", true),
           deleteKeyRow(db, "DELETE FROM keys WHERE id = ?1", true),
@@ -205,9 +206,10 @@ struct Statements {
           values(db, "SELECT fold, name, type, data FROM vals WHERE key = ?1 ORDER BY fold", true) {}
 
     bool Valid() const {
-        for (const SqliteStatement* s : {&findKey, &insertKey, &queryValue, &upsertValue, &deleteValue, &hasChild,
-                                         &deleteKeyValues, &deleteKeyRow, &deleteBelowValues, &deleteBelowKeys,
-                                         &deleteAllValues, &deleteAllKeys, &subKeys, &values}) {
+        for (const SqliteStatement* s :
+             {&findKey, &insertKey, &queryValue, &upsertValue, &deleteValue, &hasChild, &deleteKeyValues,
+              &deleteKeyRow, &deleteBelowValues, &deleteBelowKeys, &deleteAllValues, &deleteAllKeys, &subKeys,
+              &values}) {
             if (!s->Valid()) {
                 return false;
             }
@@ -321,7 +323,8 @@ public:
                 {
                     RegistryGeneration::WriteSection section(*m_generation);
                     if (!section.Locked()) {
-                        Diagnose(std::string(what) + " failed in " + m_path + ": another process holds its lock");
+                        Diagnose(std::string(what) + " failed in " + m_path +
+                                 ": another process holds its lock");
                         return false;
                     }
                     // The files may have been moved away while this process waited for the lock
@@ -386,8 +389,9 @@ public:
                 SqliteStatementReset reset(s.values);
                 s.values.BindInt64(1, id);
                 while ((rc = s.values.Step()) == SQLITE_ROW) {
-                    RegistryNamedValue named{s.values.ColumnText(1),
-                                             {static_cast<std::uint32_t>(s.values.ColumnInt64(2)), s.values.ColumnBlob(3)}};
+                    RegistryNamedValue named{
+                        s.values.ColumnText(1),
+                        {static_cast<std::uint32_t>(s.values.ColumnInt64(2)), s.values.ColumnBlob(3)}};
                     m_scratch.bytes += named.name.size() + named.value.data.size() + 64;
                     m_scratch.values.emplace(s.values.ColumnText(0), std::move(named));
                 }
@@ -411,8 +415,8 @@ public:
 
     // After a write of a value: the cached key (when there is one) holds it, and it and the keys
     // above it exist.
-    void PatchWrittenValue(const KeyPath& key, const std::string& fold, std::string_view name, std::uint32_t type,
-                           std::span<const std::uint8_t> data) {
+    void PatchWrittenValue(const KeyPath& key, const std::string& fold, std::string_view name,
+                           std::uint32_t type, std::span<const std::uint8_t> data) {
         PatchKeyCreated(key);
         const auto entry = m_cache.find(key.folded);
         if (entry == m_cache.end()) {
@@ -683,7 +687,7 @@ private:
                 const int saved = errno;
                 error = std::strerror(saved);
                 return saved == EISDIR || saved == EACCES || saved == ELOOP ? OpenResult::Damaged
-                                                                             : OpenResult::Unusable;
+                                                                            : OpenResult::Unusable;
             }
             struct stat st;
             if (::fstat(fd.Get(), &st) == 0 && (st.st_mode & 077) != 0) {
@@ -692,8 +696,8 @@ private:
             m_identity = FileIdentity::Of(path);
         }
         int rc = SQLITE_OK;
-        m_db = SqliteConnection::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, &rc,
-                                      &error);
+        m_db = SqliteConnection::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                      &rc, &error);
         if (!m_db.Valid()) {
             return Classify(rc);
         }
@@ -736,8 +740,8 @@ private:
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
             return OpenResult::Busy;
         }
-        if (IsDamage(rc) || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM ||
-            primary == SQLITE_ERROR) {
+        if (IsDamage(rc) || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
+            primary == SQLITE_PERM || primary == SQLITE_ERROR) {
             return OpenResult::Damaged;
         }
         return OpenResult::Passing;
@@ -837,13 +841,15 @@ private:
             aside = m_path + ".damaged-" + TimeStamp() + "-" + std::to_string(n);
         }
         if (::rename(m_path.c_str(), aside.c_str()) != 0) {
-            Diagnose(m_path + " is damaged (" + reason + ") and could not be moved aside: " + std::strerror(errno));
+            Diagnose(m_path + " is damaged (" + reason +
+                     ") and could not be moved aside: " + std::strerror(errno));
             return;
         }
         for (const char* journal : {"-wal", "-shm"}) {
             ::rename((m_path + journal).c_str(), (aside + journal).c_str());
         }
-        Diagnose(m_path + " is damaged (" + reason + "); moved aside to " + aside + ", starting from an empty store");
+        Diagnose(m_path + " is damaged (" + reason + "); moved aside to " + aside +
+                 ", starting from an empty store");
     }
 
     std::mutex m_mutex;
@@ -900,11 +906,14 @@ std::string RegistryStore::CurrentUserPath() {
     return config + "/Tessivar/registry.sqlite3";
 }
 
-RegistryStore::RegistryStore(std::string databasePath) : m_impl(std::make_unique<Impl>(std::move(databasePath))) {}
+RegistryStore::RegistryStore(std::string databasePath)
+    : m_impl(std::make_unique<Impl>(std::move(databasePath))) {}
 
 RegistryStore::~RegistryStore() = default;
 
-RegistryStore::DiagnosticSink RegistryStore::SetDiagnosticSink(DiagnosticSink sink) { return g_sink.exchange(sink); }
+RegistryStore::DiagnosticSink RegistryStore::SetDiagnosticSink(DiagnosticSink sink) {
+    return g_sink.exchange(sink);
+}
 
 std::string RegistryStore::DatabasePath() const { return m_impl->DatabasePath(); }
 
@@ -982,25 +991,28 @@ bool RegistryStore::SetValue(std::string_view key, std::string_view name, std::u
         return false;
     }
     const std::string fold = RegistryFoldName(name);
-    return m_impl->RunWrite("SetValue", [&](Statements& s) {
-        SqliteTransaction transaction(m_impl->Connection());
-        if (transaction.BeginResult() != SQLITE_OK) {
-            return transaction.BeginResult();
-        }
-        int rc = SQLITE_OK;
-        const std::int64_t id = m_impl->EnsureKey(s, *path, rc);
-        if (!IsOk(rc)) {
-            return rc;
-        }
-        SqliteStatementReset reset(s.upsertValue);
-        s.upsertValue.BindInt64(1, id);
-        s.upsertValue.BindText(2, fold);
-        s.upsertValue.BindText(3, name);
-        s.upsertValue.BindInt64(4, type);
-        s.upsertValue.BindBlob(5, data);
-        rc = s.upsertValue.Step();
-        return rc == SQLITE_DONE ? transaction.Commit() : rc;
-    }, [&] { m_impl->PatchWrittenValue(*path, fold, name, type, data); });
+    return m_impl->RunWrite(
+        "SetValue",
+        [&](Statements& s) {
+            SqliteTransaction transaction(m_impl->Connection());
+            if (transaction.BeginResult() != SQLITE_OK) {
+                return transaction.BeginResult();
+            }
+            int rc = SQLITE_OK;
+            const std::int64_t id = m_impl->EnsureKey(s, *path, rc);
+            if (!IsOk(rc)) {
+                return rc;
+            }
+            SqliteStatementReset reset(s.upsertValue);
+            s.upsertValue.BindInt64(1, id);
+            s.upsertValue.BindText(2, fold);
+            s.upsertValue.BindText(3, name);
+            s.upsertValue.BindInt64(4, type);
+            s.upsertValue.BindBlob(5, data);
+            rc = s.upsertValue.Step();
+            return rc == SQLITE_DONE ? transaction.Commit() : rc;
+        },
+        [&] { m_impl->PatchWrittenValue(*path, fold, name, type, data); });
 }
 
 bool RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
@@ -1034,43 +1046,44 @@ bool RegistryStore::RemoveKey(const char* operation, std::string_view key, bool 
         return false;
     }
     bool deleted = false;
-    return m_impl->RunWrite(operation,
-                       [&](Statements& s) {
-                           deleted = false;
-                           SqliteTransaction transaction(m_impl->Connection());
-                           if (transaction.BeginResult() != SQLITE_OK) {
-                               return transaction.BeginResult();
-                           }
-                           int rc = SQLITE_OK;
-                           const std::int64_t id = m_impl->FindKey(s, path->folded, rc);
-                           if (id == 0) {
-                               return rc;
-                           }
-                           if (withSubKeys) {
-                               if ((rc = m_impl->ClearBelow(s, *path)) != SQLITE_OK) {
-                                   return rc;
-                               }
-                           } else {
-                               SqliteStatementReset reset(s.hasChild);
-                               s.hasChild.BindInt64(1, id);
-                               rc = s.hasChild.Step();
-                               if (rc != SQLITE_DONE) {
-                                   return rc == SQLITE_ROW ? SQLITE_OK : rc;  // has sub-keys: refused
-                               }
-                           }
-                           for (SqliteStatement* statement : {&s.deleteKeyValues, &s.deleteKeyRow}) {
-                               SqliteStatementReset reset(*statement);
-                               statement->BindInt64(1, id);
-                               rc = statement->Step();
-                               if (rc != SQLITE_DONE) {
-                                   return rc;
-                               }
-                           }
-                           rc = transaction.Commit();
-                           deleted = rc == SQLITE_OK;
+    return m_impl->RunWrite(
+               operation,
+               [&](Statements& s) {
+                   deleted = false;
+                   SqliteTransaction transaction(m_impl->Connection());
+                   if (transaction.BeginResult() != SQLITE_OK) {
+                       return transaction.BeginResult();
+                   }
+                   int rc = SQLITE_OK;
+                   const std::int64_t id = m_impl->FindKey(s, path->folded, rc);
+                   if (id == 0) {
+                       return rc;
+                   }
+                   if (withSubKeys) {
+                       if ((rc = m_impl->ClearBelow(s, *path)) != SQLITE_OK) {
                            return rc;
-                       },
-                       [&] { m_impl->ClearCache(); }) &&
+                       }
+                   } else {
+                       SqliteStatementReset reset(s.hasChild);
+                       s.hasChild.BindInt64(1, id);
+                       rc = s.hasChild.Step();
+                       if (rc != SQLITE_DONE) {
+                           return rc == SQLITE_ROW ? SQLITE_OK : rc;  // has sub-keys: refused
+                       }
+                   }
+                   for (SqliteStatement* statement : {&s.deleteKeyValues, &s.deleteKeyRow}) {
+                       SqliteStatementReset reset(*statement);
+                       statement->BindInt64(1, id);
+                       rc = statement->Step();
+                       if (rc != SQLITE_DONE) {
+                           return rc;
+                       }
+                   }
+                   rc = transaction.Commit();
+                   deleted = rc == SQLITE_OK;
+                   return rc;
+               },
+               [&] { m_impl->ClearCache(); }) &&
            deleted;
 }
 
@@ -1125,7 +1138,8 @@ std::optional<std::vector<RegistryNamedValue>> RegistryStore::Values(std::string
             for (const auto& item : entry->values) {
                 ordered.push_back(&item);
             }
-            std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+            std::sort(ordered.begin(), ordered.end(),
+                      [](const auto* a, const auto* b) { return a->first < b->first; });
             std::vector<RegistryNamedValue> found;
             for (const auto* item : ordered) {
                 found.push_back(item->second);
@@ -1205,7 +1219,8 @@ bool ReadHive(const std::string& hivePath, HiveContent& content, std::string& er
         }
         content.values.push_back(
             {where->second,
-             {values.ColumnText(1), {static_cast<std::uint32_t>(values.ColumnInt64(2)), values.ColumnBlob(3)}}});
+             {values.ColumnText(1),
+              {static_cast<std::uint32_t>(values.ColumnInt64(2)), values.ColumnBlob(3)}}});
     }
     if (rc != SQLITE_DONE) {
         error = hive.ErrorText();
@@ -1236,56 +1251,59 @@ bool RegistryStore::RestoreTree(std::string_view key, const std::string& hivePat
     const auto below = [&](const std::string& relative) {
         return relative.empty() ? base : (base.empty() ? relative : base + '\\' + relative);
     };
-    return m_impl->RunWrite("RestoreTree", [&](Statements& s) {
-        SqliteTransaction transaction(m_impl->Connection());
-        if (transaction.BeginResult() != SQLITE_OK) {
-            return transaction.BeginResult();
-        }
-        int rc = SQLITE_OK;
-        const std::int64_t id = m_impl->EnsureKey(s, *target, rc);
-        if (!IsOk(rc)) {
-            return rc;
-        }
-        if ((rc = m_impl->ClearBelow(s, *target)) != SQLITE_OK) {
-            return rc;
-        }
-        {
-            SqliteStatementReset reset(s.deleteKeyValues);
-            s.deleteKeyValues.BindInt64(1, id);
-            if ((rc = s.deleteKeyValues.Step()) != SQLITE_DONE) {
-                return rc;
+    return m_impl->RunWrite(
+        "RestoreTree",
+        [&](Statements& s) {
+            SqliteTransaction transaction(m_impl->Connection());
+            if (transaction.BeginResult() != SQLITE_OK) {
+                return transaction.BeginResult();
             }
-        }
-        for (const std::string& relative : content.keys) {
-            const std::string full = below(relative);
-            const std::optional<KeyPath> path = KeyPath::Parse(full);
-            if (!path) {
-                continue;  // a name too long for a key here
-            }
-            m_impl->EnsureKey(s, *path, rc);
+            int rc = SQLITE_OK;
+            const std::int64_t id = m_impl->EnsureKey(s, *target, rc);
             if (!IsOk(rc)) {
                 return rc;
             }
-        }
-        for (const auto& [relative, named] : content.values) {
-            const std::optional<KeyPath> path = KeyPath::Parse(below(relative));
-            if (!path || !ValueNameFits(named.name)) {
-                continue;
-            }
-            const std::int64_t keyId = m_impl->EnsureKey(s, *path, rc);
-            if (!IsOk(rc)) {
+            if ((rc = m_impl->ClearBelow(s, *target)) != SQLITE_OK) {
                 return rc;
             }
-            SqliteStatementReset reset(s.upsertValue);
-            s.upsertValue.BindInt64(1, keyId);
-            s.upsertValue.BindText(2, RegistryFoldName(named.name));
-            s.upsertValue.BindText(3, named.name);
-            s.upsertValue.BindInt64(4, named.value.type);
-            s.upsertValue.BindBlob(5, named.value.data);
-            if ((rc = s.upsertValue.Step()) != SQLITE_DONE) {
-                return rc;
+            {
+                SqliteStatementReset reset(s.deleteKeyValues);
+                s.deleteKeyValues.BindInt64(1, id);
+                if ((rc = s.deleteKeyValues.Step()) != SQLITE_DONE) {
+                    return rc;
+                }
             }
-        }
-        return transaction.Commit();
-    }, [&] { m_impl->ClearCache(); });
+            for (const std::string& relative : content.keys) {
+                const std::string full = below(relative);
+                const std::optional<KeyPath> path = KeyPath::Parse(full);
+                if (!path) {
+                    continue;  // a name too long for a key here
+                }
+                m_impl->EnsureKey(s, *path, rc);
+                if (!IsOk(rc)) {
+                    return rc;
+                }
+            }
+            for (const auto& [relative, named] : content.values) {
+                const std::optional<KeyPath> path = KeyPath::Parse(below(relative));
+                if (!path || !ValueNameFits(named.name)) {
+                    continue;
+                }
+                const std::int64_t keyId = m_impl->EnsureKey(s, *path, rc);
+                if (!IsOk(rc)) {
+                    return rc;
+                }
+                SqliteStatementReset reset(s.upsertValue);
+                s.upsertValue.BindInt64(1, keyId);
+                s.upsertValue.BindText(2, RegistryFoldName(named.name));
+                s.upsertValue.BindText(3, named.name);
+                s.upsertValue.BindInt64(4, named.value.type);
+                s.upsertValue.BindBlob(5, named.value.data);
+                if ((rc = s.upsertValue.Step()) != SQLITE_DONE) {
+                    return rc;
+                }
+            }
+            return transaction.Commit();
+        },
+        [&] { m_impl->ClearCache(); });
 }

@@ -11,9 +11,9 @@
 // Names and data are always bound as parameters, so any character is safe in them. A database that
 // cannot be opened or is corrupt is logged, moved aside under a new name (nothing is deleted) and
 // replaced by an empty store. A child forked from a process that used the store opens a connection
-// of its own on its first call (an inherited one is never used or closed). No call throws or crashes: failures give false or an empty result
-// and, when the database itself failed, a diagnostic line. Thread: any; calls are serialised by a
-// lock of the store.
+// of its own on its first call (an inherited one is never used or closed). No call throws or crashes:
+// failures give false or an empty result and, when the database itself failed, a diagnostic line. Thread:
+// any; calls are serialised by a lock of the store.
 #include <cstdint>
 #include <memory>
 #include <optional>

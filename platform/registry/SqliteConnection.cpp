@@ -6,7 +6,8 @@
 
 void SqliteConnection::Closer::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 
-SqliteConnection SqliteConnection::Open(const std::string& path, int flags, int* error, std::string* errorText) {
+SqliteConnection SqliteConnection::Open(const std::string& path, int flags, int* error,
+                                        std::string* errorText) {
     SqliteConnection connection;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);

@@ -8,8 +8,8 @@ void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const noexc
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql, bool persistent) noexcept {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
-                           &statement, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                           persistent ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr) == SQLITE_OK) {
         m_statement.reset(statement);
     } else {
         sqlite3_finalize(statement);
@@ -24,8 +24,8 @@ int SqliteStatement::BindText(int index, std::string_view text) noexcept {
 
 int SqliteStatement::BindBlob(int index, std::span<const std::uint8_t> bytes) noexcept {
     static const std::uint8_t kNothing = 0;
-    return sqlite3_bind_blob64(m_statement.get(), index, bytes.empty() ? &kNothing : bytes.data(), bytes.size(),
-                               SQLITE_TRANSIENT);
+    return sqlite3_bind_blob64(m_statement.get(), index, bytes.empty() ? &kNothing : bytes.data(),
+                               bytes.size(), SQLITE_TRANSIENT);
 }
 
 int SqliteStatement::BindInt64(int index, std::int64_t value) noexcept {

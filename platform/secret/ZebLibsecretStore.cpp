@@ -32,7 +32,8 @@ enum { kNoSessionError = 1 };
 GQuark NoSessionErrorQuark() {
     static const GDBusErrorEntry entries[] = {{kNoSessionError, "org.freedesktop.Secret.Error.NoSession"}};
     static gsize quark = 0;
-    g_dbus_error_register_error_domain("zeb-secret-service-error-quark", &quark, entries, G_N_ELEMENTS(entries));
+    g_dbus_error_register_error_domain("zeb-secret-service-error-quark", &quark, entries,
+                                       G_N_ELEMENTS(entries));
     return static_cast<GQuark>(quark);
 }
 
@@ -51,9 +52,9 @@ bool IsGone(const GError* error) {
 class ZebLibsecretStore::Impl {
 public:
     Impl()
-        : m_schema(secret_schema_new(kSchemaName, SECRET_SCHEMA_NONE, "engine", SECRET_SCHEMA_ATTRIBUTE_STRING,
-                                     "widget", SECRET_SCHEMA_ATTRIBUTE_STRING, "preference",
-                                     SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr)) {
+        : m_schema(secret_schema_new(kSchemaName, SECRET_SCHEMA_NONE, "engine",
+                                     SECRET_SCHEMA_ATTRIBUTE_STRING, "widget", SECRET_SCHEMA_ATTRIBUTE_STRING,
+                                     "preference", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr)) {
         NoSessionErrorQuark();  // mapped before the first answer can carry it
     }
 
@@ -117,8 +118,9 @@ private:
         ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
         const std::string labelText(label);
         GError* raw = nullptr;
-        if (!secret_service_store_sync(m_service.get(), m_schema.get(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                       labelText.c_str(), value.get(), nullptr, &raw)) {
+        if (!secret_service_store_sync(m_service.get(), m_schema.get(), attributes.get(),
+                                       SECRET_COLLECTION_DEFAULT, labelText.c_str(), value.get(), nullptr,
+                                       &raw)) {
             return Failed(raw, "the Secret Service did not store the value");
         }
         m_lastError.clear();
@@ -130,7 +132,8 @@ private:
         if (!Connect()) return ZebSecretStatus::kUnavailable;
         AttributesPtr attributes = Attributes(name);
         GError* raw = nullptr;
-        ValuePtr value(secret_service_lookup_sync(m_service.get(), m_schema.get(), attributes.get(), nullptr, &raw));
+        ValuePtr value(
+            secret_service_lookup_sync(m_service.get(), m_schema.get(), attributes.get(), nullptr, &raw));
         if (raw != nullptr) return Failed(raw, "the Secret Service did not answer");
         m_lastError.clear();
         if (!value) return ZebSecretStatus::kNotFound;
@@ -151,7 +154,8 @@ private:
         // Keys and values are borrowed for the call: the name outlives the table.
         AttributesPtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
         g_hash_table_insert(attributes.get(), const_cast<gchar*>("engine"), const_cast<gchar*>(kEngine));
-        g_hash_table_insert(attributes.get(), const_cast<gchar*>("widget"), const_cast<gchar*>(name.widget.c_str()));
+        g_hash_table_insert(attributes.get(), const_cast<gchar*>("widget"),
+                            const_cast<gchar*>(name.widget.c_str()));
         g_hash_table_insert(attributes.get(), const_cast<gchar*>("preference"),
                             const_cast<gchar*>(name.preference.c_str()));
         return attributes;
@@ -186,7 +190,8 @@ ZebLibsecretStore::~ZebLibsecretStore() = default;
 
 bool ZebLibsecretStore::IsAvailable() { return m_impl->Connect(); }
 
-ZebSecretStatus ZebLibsecretStore::Store(const ZebSecretName& name, std::string_view label, std::string_view secret) {
+ZebSecretStatus ZebLibsecretStore::Store(const ZebSecretName& name, std::string_view label,
+                                         std::string_view secret) {
     return m_impl->Store(name, label, secret);
 }
 

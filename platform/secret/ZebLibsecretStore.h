@@ -7,9 +7,10 @@
 // kFailed with the service's reason in GetLastError, never a secret. The connection is made on the
 // first IsAvailable, retried on later ones while it fails, and never ends the process when the bus
 // goes away. A service that ends or restarts is let go of, with libsecret's cached one; a call that
-// finds it so is made once more on a fresh connection, so a restarted service answers it. Secrets travel over the service's encrypted session where it offers one.
-// Thread: the user-interface thread; every call blocks it for its D-Bus round trips (libsecret's
-// worker thread does the talking), and a locked collection makes the desktop ask the user.
+// finds it so is made once more on a fresh connection, so a restarted service answers it. Secrets travel over
+// the service's encrypted session where it offers one. Thread: the user-interface thread; every call blocks
+// it for its D-Bus round trips (libsecret's worker thread does the talking), and a locked collection makes
+// the desktop ask the user.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ public:
     ZebLibsecretStore& operator=(const ZebLibsecretStore&) = delete;
 
     bool IsAvailable() override;
-    ZebSecretStatus Store(const ZebSecretName& name, std::string_view label, std::string_view secret) override;
+    ZebSecretStatus Store(const ZebSecretName& name, std::string_view label,
+                          std::string_view secret) override;
     ZebSecretStatus Lookup(const ZebSecretName& name, std::string& secret) override;
     std::string GetLastError() const override;
 

@@ -139,8 +139,8 @@ TEST(QZBufferTest, DeleteClipsAndFrees) {
         int pos, n;
         const char* expected;
     } cases[] = {
-        {1, 2, "adef"}, {4, 100, "abcd"}, {6, 1, "abcdef"}, {7, 1, "abcdef"},
-        {-1, 2, "abcdef"}, {2, 0, "abcdef"}, {0, 6, ""}, {0, 99, ""},
+        {1, 2, "adef"},    {4, 100, "abcd"}, {6, 1, "abcdef"}, {7, 1, "abcdef"},
+        {-1, 2, "abcdef"}, {2, 0, "abcdef"}, {0, 6, ""},       {0, 99, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pos) + "," + std::to_string(c.n));
@@ -159,8 +159,8 @@ TEST(QZBufferTest, ReplaceGrowsShrinksAndChecksRange) {
         const char* with;
         const char* expected;
     } cases[] = {
-        {1, 2, "XYZW", "aXYZWdef"}, {1, 3, "X", "aXef"}, {2, 2, "", "abef"},
-        {0, 0, "<", "<abcdef"}, {6, 0, ">", "abcdef>"}, {0, 6, "", ""},
+        {1, 2, "XYZW", "aXYZWdef"}, {1, 3, "X", "aXef"},    {2, 2, "", "abef"},
+        {0, 0, "<", "<abcdef"},     {6, 0, ">", "abcdef>"}, {0, 6, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -205,7 +205,10 @@ TEST(QZBufferTest, ReadFileAppliesTextRulesOnlyWithoutUtf16Mark) {
         {"crlf", "a\r\nb", "a\nb"},
         {"lone-cr", "a\rb\r", "a\rb\r"},
         {"cr-crlf", "\r\r\n", "\r\n"},
-        {"ctrl-z", "ab\x1A" "cd", "ab"},
+        {"ctrl-z",
+         "ab\x1A"
+         "cd",
+         "ab"},
         {"empty", "", ""},
         // 'К' (U+041A) and CR LF in UTF-16LE: the bytes 1A, 0D 00 0A 00 must survive.
         {"utf16le", std::string("\xFF\xFE\x1A\x04\x0D\x00\x0A\x00", 8),
@@ -238,12 +241,14 @@ TEST(QZBufferTest, ReadFileTextRulesAgreeWithAByteWalk) {
         return out;
     };
     const std::string dir = qztest::MakeTempDir("textrules");
-    const std::string pieces[] = {"\r\n", "\r", "\r\r\n\r", "\n\r", "\r\x1A\n", "\x1A", "\r\n\r\n\r\n", "\r\n\x1A\r\n"};
+    const std::string pieces[] = {"\r\n",     "\r",   "\r\r\n\r",     "\n\r",
+                                  "\r\x1A\n", "\x1A", "\r\n\r\n\r\n", "\r\n\x1A\r\n"};
     int file = 0;
     for (const std::string& piece : pieces) {
         for (int offset = 0; offset < 20; offset += 3) {
             for (const std::string& tail : {std::string(), std::string("tail"), std::string("\r")}) {
-                const std::string content = std::string(static_cast<std::size_t>(offset), 'x') + piece + "mid" + piece + tail;
+                const std::string content =
+                    std::string(static_cast<std::size_t>(offset), 'x') + piece + "mid" + piece + tail;
                 const std::string path = WriteFile(dir, "f" + std::to_string(file++), content);
                 QZBuffer b;
                 ASSERT_TRUE(b.ReadFile(QZString(path.c_str())));

@@ -12,9 +12,7 @@
 
 namespace {
 
-int Sign(int v) {
-    return (v > 0) - (v < 0);
-}
+int Sign(int v) { return (v > 0) - (v < 0); }
 
 TEST(QZStringCompareTest, WidthIgnoredCaseOnlyWithFlagOne) {
     struct Case {
@@ -24,14 +22,14 @@ TEST(QZStringCompareTest, WidthIgnoredCaseOnlyWithFlagOne) {
         int flags1;  // expected sign with flags 1
     } cases[] = {
         {"abc", "ABC", -1, 0},
-        {"\xEF\xBC\xA1", "A", 0, 0},                              // full-width A
+        {"\xEF\xBC\xA1", "A", 0, 0},                                         // full-width A
         {"\xEF\xBD\x8D\xEF\xBD\x81\xEF\xBD\x89\xEF\xBD\x8E", "main", 0, 0},  // full-width "main"
         {"\xEF\xBD\x8D\xEF\xBD\x81\xEF\xBD\x89\xEF\xBD\x8E", "Main", -1, 0},
-        {"\xEF\xBD\xB6\xEF\xBE\x9E", "\xE3\x82\xAC", 0, 0},       // half-width ka + voiced mark
-        {"\xE3\x80\x80", " ", 0, 0},                              // ideographic space
-        {"\xC3\xA9", "e\xCC\x81", 0, 0},                          // canonical equivalents
-        {"a", "\xC3\xA1", -1, -1},                                // accents always count
-        {"apple", "Banana", -1, -1},                              // linguistic, not byte order
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", "\xE3\x82\xAC", 0, 0},  // half-width ka + voiced mark
+        {"\xE3\x80\x80", " ", 0, 0},                         // ideographic space
+        {"\xC3\xA9", "e\xCC\x81", 0, 0},                     // canonical equivalents
+        {"a", "\xC3\xA1", -1, -1},                           // accents always count
+        {"apple", "Banana", -1, -1},                         // linguistic, not byte order
         {"co-op", "coop", -1, -1},
         {"", "a", -1, -1},
         {"same", "same", 0, 0},
@@ -65,10 +63,31 @@ TEST(QZStringCompareTest, MapsKeyedByTextMergeWidthForms) {
 // Texts a QZString can hold, including what validation lets through but Unicode does not know.
 std::vector<QZString> SampleTexts() {
     const char* atoms[] = {
-        "a", "A", "b", "B", "z", "-", " ", "1", "\xC3\xA9", "e\xCC\x81", "\xC3\x89",
-        "\xEF\xBC\xA1", "\xEF\xBD\x81", "\xEF\xBD\xB6", "\xEF\xBE\x9E", "\xE3\x82\xAC",
-        "\xE3\x81\x82", "\xE2\x80\x8B", "\x01", "\xF0\x9F\x98\x80", "\xED\xA0\x80",
-        "\xF4\x90\x80\x80", "\xC0\x80", "\xEF\xBF\xBD", "\xE4\xB8\x9A",
+        "a",
+        "A",
+        "b",
+        "B",
+        "z",
+        "-",
+        " ",
+        "1",
+        "\xC3\xA9",
+        "e\xCC\x81",
+        "\xC3\x89",
+        "\xEF\xBC\xA1",
+        "\xEF\xBD\x81",
+        "\xEF\xBD\xB6",
+        "\xEF\xBE\x9E",
+        "\xE3\x82\xAC",
+        "\xE3\x81\x82",
+        "\xE2\x80\x8B",
+        "\x01",
+        "\xF0\x9F\x98\x80",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xC0\x80",
+        "\xEF\xBF\xBD",
+        "\xE4\xB8\x9A",
     };
     std::mt19937 random(20240601);
     std::uniform_int_distribution<size_t> pick(0, std::size(atoms) - 1);
@@ -103,8 +122,8 @@ TEST(QZStringCompareTest, IsAStrictWeakOrderWithoutThrowing) {
                 for (size_t k = 0; k < n; ++k) {
                     // "less" and "equivalent" are transitive, also when mixed.
                     if (r[i][j] <= 0 && r[j][k] <= 0) {
-                        ASSERT_LE(r[i][k], std::min(r[i][j], r[j][k])) << texts[i].c_str() << " " << texts[j].c_str() << " "
-                                              << texts[k].c_str();
+                        ASSERT_LE(r[i][k], std::min(r[i][j], r[j][k]))
+                            << texts[i].c_str() << " " << texts[j].c_str() << " " << texts[k].c_str();
                     }
                     if (r[i][j] == 0 && r[j][k] == 0) {
                         ASSERT_EQ(r[i][k], 0);

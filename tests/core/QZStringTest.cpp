@@ -21,13 +21,9 @@ extern char** environ;
 
 namespace {
 
-std::string B(const QZString& s) {
-    return s.ToStdString();
-}
+std::string B(const QZString& s) { return s.ToStdString(); }
 
-QZString Bytes(const std::string& bytes) {
-    return QZString(bytes.data(), static_cast<int>(bytes.size()));
-}
+QZString Bytes(const std::string& bytes) { return QZString(bytes.data(), static_cast<int>(bytes.size())); }
 
 TEST(QZStringTest, CountsCodePointsAndIndexesByCharacter) {
     const QZString s("\xC3\xA9x");  // 'éx'
@@ -53,14 +49,14 @@ TEST(QZStringTest, Utf8AssignmentValidatesStructureOnly) {
         bool valid;
         int count;
     } cases[] = {
-        {"\xC3\x28", false, 0},            // lead without continuation
-        {"\x80", false, 0},                // stray continuation byte
+        {"\xC3\x28", false, 0},  // lead without continuation
+        {"\x80", false, 0},      // stray continuation byte
         {"a\xF8\x88\x80\x80\x80", false, 0},
-        {"\xE2\x82", false, 0},            // cut short
+        {"\xE2\x82", false, 0},  // cut short
         {"ab\xC3", false, 0},
-        {"\xED\xA0\x80", true, 1},         // an encoded surrogate passes
-        {"\xC0\x80", true, 1},             // so does an overlong form
-        {"\xF4\x90\x80\x80", true, 1},     // and a value above U+10FFFF
+        {"\xED\xA0\x80", true, 1},      // an encoded surrogate passes
+        {"\xC0\x80", true, 1},          // so does an overlong form
+        {"\xF4\x90\x80\x80", true, 1},  // and a value above U+10FFFF
         {"a\xF0\x9F\x98\x80z", true, 3},
     };
     for (const Case& c : cases) {
@@ -71,7 +67,8 @@ TEST(QZStringTest, Utf8AssignmentValidatesStructureOnly) {
             EXPECT_EQ(s.GetLength(), c.count);
             EXPECT_EQ(B(s), c.bytes);
         } else {
-            EXPECT_THROW(s.Assign(c.bytes.data(), static_cast<int>(c.bytes.size())), QZString::InvalidEncoding);
+            EXPECT_THROW(s.Assign(c.bytes.data(), static_cast<int>(c.bytes.size())),
+                         QZString::InvalidEncoding);
             EXPECT_TRUE(s.IsEmpty());
             EXPECT_EQ(s.GetByteLength(), 0);
             QZString t("previous");
@@ -108,7 +105,7 @@ TEST(QZStringTest, Utf16AssignmentPairsSurrogates) {
         {std::u16string{0xD800, 0x41}, false, "", 0},
         {std::u16string{0xDC00, 0x41}, false, "", 0},
         {std::u16string{0xD83D, 0xD83D}, false, "", 0},
-        {std::u16string{0x41, 0xD800}, true, "A\xEF\xBF\xBD", 2},   // lone surrogate at the end
+        {std::u16string{0x41, 0xD800}, true, "A\xEF\xBF\xBD", 2},  // lone surrogate at the end
         {std::u16string{0xDC00}, true, "\xEF\xBF\xBD", 1},
         {std::u16string{0xFFFE, 0xFFFF}, true, "\xEF\xBF\xBD\xEF\xBF\xBD", 2},
         {u"a\u00E9\u4E1A", true, "a\xC3\xA9\xE4\xB8\x9A", 3},
@@ -121,7 +118,8 @@ TEST(QZStringTest, Utf16AssignmentPairsSurrogates) {
             EXPECT_EQ(B(s), c.utf8);
             EXPECT_EQ(s.GetLength(), c.count);
         } else {
-            EXPECT_THROW(s.Assign(c.units.data(), static_cast<int>(c.units.size())), QZString::InvalidEncoding);
+            EXPECT_THROW(s.Assign(c.units.data(), static_cast<int>(c.units.size())),
+                         QZString::InvalidEncoding);
             EXPECT_TRUE(s.IsEmpty());
         }
     }
@@ -139,9 +137,16 @@ TEST(QZStringTest, CodePointAssignmentSubstitutes) {
         char32_t c;
         std::string utf8;
     } cases[] = {
-        {0, std::string(1, '\0')}, {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"},
-        {0x800, "\xE0\xA0\x80"}, {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"},
-        {0xFFFE, "\xEF\xBF\xBD"}, {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0, std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xD800, "\xEF\xBF\xBD"},
+        {0xDFFF, "\xEF\xBF\xBD"},
+        {0xFFFE, "\xEF\xBF\xBD"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
         {0x110000, "\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
@@ -194,7 +199,9 @@ TEST(QZStringTest, CopiesAndAppendsAreSafeWithThemselves) {
     s = alias;
     EXPECT_EQ(B(s), "ab\xC3\xA9");
     s += s;
-    EXPECT_EQ(B(s), "ab\xC3\xA9" "ab\xC3\xA9");
+    EXPECT_EQ(B(s),
+              "ab\xC3\xA9"
+              "ab\xC3\xA9");
     EXPECT_EQ(s.GetLength(), 6);
 
     // Long enough that the self-append must move the block.
@@ -258,10 +265,13 @@ TEST(QZStringTest, ReplaceCharactersAndTexts) {
         const char* to;
         const char* expected;
     } cases[] = {
-        {"aaa", "a", "aa", "aaaaaa"},    // inserted text is not searched again
+        {"aaa", "a", "aa", "aaaaaa"},  // inserted text is not searched again
         {"abcabc", "bc", "", "aa"},
         {"abc", "", "x", "abc"},
-        {"aXbXc", "X", "\xC3\xA9\xC3\xA9", "a\xC3\xA9\xC3\xA9" "b\xC3\xA9\xC3\xA9" "c"},
+        {"aXbXc", "X", "\xC3\xA9\xC3\xA9",
+         "a\xC3\xA9\xC3\xA9"
+         "b\xC3\xA9\xC3\xA9"
+         "c"},
         {"aaaa", "aa", "b", "bb"},
         {"abc", "abc", "", ""},
     };
@@ -278,16 +288,24 @@ TEST(QZStringTest, ReplaceCharactersAndTexts) {
 }
 
 TEST(QZStringTest, LowerCaseAndTrimTouchOnlyAscii) {
-    QZString s("\xC3\x80" "BC d");  // "ÀBC d"
+    QZString s(
+        "\xC3\x80"
+        "BC d");  // "ÀBC d"
     s.MakeLower();
-    EXPECT_EQ(B(s), "\xC3\x80" "bc d");
+    EXPECT_EQ(B(s),
+              "\xC3\x80"
+              "bc d");
 
     struct Case {
         std::string text, left, right;
     } cases[] = {
-        {" \t\x7F" "a b\r\n\x01", "a b\r\n\x01", " \t\x7F" "a b"},
+        {" \t\x7F"
+         "a b\r\n\x01",
+         "a b\r\n\x01",
+         " \t\x7F"
+         "a b"},
         {std::string("\0 x", 3), "x", std::string("\0 x", 3)},
-        {"\xC2\xA0 a \xC2\xA0", "\xC2\xA0 a \xC2\xA0", "\xC2\xA0 a \xC2\xA0"},   // NBSP stops the trim
+        {"\xC2\xA0 a \xC2\xA0", "\xC2\xA0 a \xC2\xA0", "\xC2\xA0 a \xC2\xA0"},  // NBSP stops the trim
         {" \n\t ", "", ""},
         {"", "", ""},
     };
@@ -310,8 +328,15 @@ TEST(QZStringTest, DeleteAndMidByCharacter) {
         int i, n;
         const char* expected;
     } deletes[] = {
-        {"abc", 1, 10, "a"}, {"abc", 0, 3, ""}, {"abc", -1, 1, "abc"}, {"abc", 3, 1, "abc"},
-        {"abc", 1, 0, "abc"}, {"a\xC3\xA9" "b", 1, 1, "ab"}, {"\xC3\xA9\xC3\xA9x", 0, 2, "x"},
+        {"abc", 1, 10, "a"},
+        {"abc", 0, 3, ""},
+        {"abc", -1, 1, "abc"},
+        {"abc", 3, 1, "abc"},
+        {"abc", 1, 0, "abc"},
+        {"a\xC3\xA9"
+         "b",
+         1, 1, "ab"},
+        {"\xC3\xA9\xC3\xA9x", 0, 2, "x"},
         {"abc", 1, INT_MAX, "a"},
     };
     for (const DeleteCase& c : deletes) {
@@ -326,10 +351,23 @@ TEST(QZStringTest, DeleteAndMidByCharacter) {
         int i, n;
         const char* expected;
     } mids[] = {
-        {1, -1, "\xC3\xA9" "cd"}, {1, 2, "\xC3\xA9" "c"}, {2, 100, "cd"}, {2, INT_MAX, "cd"},
-        {0, 0, ""}, {0, -2, ""}, {-1, 2, ""}, {4, 1, ""}, {3, -1, "d"},
+        {1, -1,
+         "\xC3\xA9"
+         "cd"},
+        {1, 2,
+         "\xC3\xA9"
+         "c"},
+        {2, 100, "cd"},
+        {2, INT_MAX, "cd"},
+        {0, 0, ""},
+        {0, -2, ""},
+        {-1, 2, ""},
+        {4, 1, ""},
+        {3, -1, "d"},
     };
-    const QZString text("a\xC3\xA9" "cd");
+    const QZString text(
+        "a\xC3\xA9"
+        "cd");
     for (const MidCase& c : mids) {
         SCOPED_TRACE(std::to_string(c.i) + "," + std::to_string(c.n));
         const QZString mid = text.Mid(c.i, c.n);
@@ -344,12 +382,9 @@ TEST(QZStringTest, SplitKeepsEmptyPieces) {
         char32_t separator;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"a,,b", U',', {"a", "", "b"}},
-        {"a,", U',', {"a", ""}},
-        {";", U';', {"", ""}},
-        {"", U';', {}},
-        {"abc", U';', {"abc"}},
-        {"x\xC3\xA9y\xC3\xA9", U'\u00E9', {"x", "y", ""}},
+        {"a,,b", U',', {"a", "", "b"}}, {"a,", U',', {"a", ""}},
+        {";", U';', {"", ""}},          {"", U';', {}},
+        {"abc", U';', {"abc"}},         {"x\xC3\xA9y\xC3\xA9", U'\u00E9', {"x", "y", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -375,8 +410,8 @@ TEST(QZStringTest, UrlEncodeAndDecode) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"%41%42", "AB"}, {"%00A", ""}, {"x%2fy", "x/y"}, {"%C3%A9", "\xC3\xA9"}, {"plain", "plain"},
-        {"%4", nullptr}, {"%", nullptr}, {"ab%", nullptr},
+        {"%41%42", "AB"},   {"%00A", ""},    {"x%2fy", "x/y"}, {"%C3%A9", "\xC3\xA9"},
+        {"plain", "plain"}, {"%4", nullptr}, {"%", nullptr},   {"ab%", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -403,8 +438,19 @@ TEST(QZStringTest, ToIntTakesTheFirstNumber) {
         const char* text;
         int value;
     } cases[] = {
-        {"  -12px", -12}, {"w: 7", 7}, {"abc", 0}, {"", 0}, {"+5", 5}, {"-", 0}, {"- 5", 0},
-        {"12-3", 12}, {"\xC3\xA9" "42", 42}, {"2147483647", INT_MAX}, {"4294967297", 1},
+        {"  -12px", -12},
+        {"w: 7", 7},
+        {"abc", 0},
+        {"", 0},
+        {"+5", 5},
+        {"-", 0},
+        {"- 5", 0},
+        {"12-3", 12},
+        {"\xC3\xA9"
+         "42",
+         42},
+        {"2147483647", INT_MAX},
+        {"4294967297", 1},
         {"-2147483648", INT_MIN},
     };
     for (const Case& c : cases) {

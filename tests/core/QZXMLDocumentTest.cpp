@@ -27,18 +27,18 @@ std::string Dump(const QZXMLNode& node) {
         out += '}';
     };
     switch (node.GetType()) {
-    case QZXMLNode::kText:
-        return "'" + node.GetName().ToStdString() + "'";
-    case QZXMLNode::kCDATA:
-        return "C'" + node.GetName().ToStdString() + "'";
-    case QZXMLNode::kComment:
-        return "!'" + node.GetName().ToStdString() + "'";
-    case QZXMLNode::kProcessingInstruction:
-        out = "?" + node.GetName().ToStdString();
-        attributes();
-        return out;
-    default:
-        break;
+        case QZXMLNode::kText:
+            return "'" + node.GetName().ToStdString() + "'";
+        case QZXMLNode::kCDATA:
+            return "C'" + node.GetName().ToStdString() + "'";
+        case QZXMLNode::kComment:
+            return "!'" + node.GetName().ToStdString() + "'";
+        case QZXMLNode::kProcessingInstruction:
+            out = "?" + node.GetName().ToStdString();
+            attributes();
+            return out;
+        default:
+            break;
     }
     out = node.GetName().ToStdString();
     attributes();
@@ -110,7 +110,8 @@ TEST(QZXMLDocumentTest, ParsesAWidgetDescriptionIntoATree) {
     const QZXMLNode* script = widget->FindChild(QZString("action"), 0)->GetChildren()[0];
     EXPECT_EQ(script->GetLine(), 10);
     EXPECT_TRUE(script->IsHandled());
-    EXPECT_EQ(widget->FindChild(QZString("preference"), 0)->GetChildren()[0]->GetChildren()[0]->GetLine(), 14);
+    EXPECT_EQ(widget->FindChild(QZString("preference"), 0)->GetChildren()[0]->GetChildren()[0]->GetLine(),
+              14);
 
     QZString value;
     EXPECT_TRUE(window->GetAttribute(QZString("title"), value));
@@ -133,20 +134,20 @@ TEST(QZXMLDocumentTest, ReportsEachErrorWithItsLine) {
     };
     const std::string strict = kStrict;
     const std::vector<Case> cases = {
-        {"<a>\n<b c>", QZXMLError::kSyntaxError, 2},                  // attribute without "="
-        {"<a b=c/d/>", QZXMLError::kSyntaxError, 1},                  // unquoted value ends at "/"
-        {"<a b=>", QZXMLError::kSyntaxError, 1},                      // empty unquoted value
-        {"\n\n<1a/>", QZXMLError::kSyntaxError, 3},                   // not a name
-        {"<a>?</a><b \x01/>", QZXMLError::kSyntaxError, 1},           // no token starts with a control
+        {"<a>\n<b c>", QZXMLError::kSyntaxError, 2},         // attribute without "="
+        {"<a b=c/d/>", QZXMLError::kSyntaxError, 1},         // unquoted value ends at "/"
+        {"<a b=>", QZXMLError::kSyntaxError, 1},             // empty unquoted value
+        {"\n\n<1a/>", QZXMLError::kSyntaxError, 3},          // not a name
+        {"<a>?</a><b \x01/>", QZXMLError::kSyntaxError, 1},  // no token starts with a control
         {"<a>\n<b>x</b", QZXMLError::kUnexpectedEOF, 2},
         {"<a>", QZXMLError::kUnexpectedEOF, 1},
-        {"<a b=\"x\n\ny", QZXMLError::kUnterminatedString, 1},        // line where the value began
+        {"<a b=\"x\n\ny", QZXMLError::kUnterminatedString, 1},  // line where the value began
         {"<a>\n\n</b>", QZXMLError::kMismatchedEndTag, 3},
         {strict + "\n<a>&lt</a>", QZXMLError::kMalformedEntity, 2},
         {strict + "<a>\n&#X41;</a>", QZXMLError::kMalformedEntity, 2},
         {strict + "<a>\n\n&nbsp;</a>", QZXMLError::kUnknownEntity, 3},
         {strict + "\n<!-- a -- b -->", QZXMLError::kDoubleHyphenInComment, 2},
-        {"<a/>\nwidget", QZXMLError::kIllegalElement, 2},             // text at the top level
+        {"<a/>\nwidget", QZXMLError::kIllegalElement, 2},  // text at the top level
         {"<a/>\n</a>", QZXMLError::kIllegalElement, 2},
         {"<![CDATA[x]]>", QZXMLError::kIllegalElement, 1},
         {"<a><![CDATA[\n\x02]]></a>", QZXMLError::kIllegalCharacter, 2},
@@ -200,10 +201,10 @@ TEST(QZXMLDocumentTest, DoctypeIsReadAndItsErrorsExplained) {
 
     // The subset is passed over without declaring anything; the last DOCTYPE names the root.
     QZXMLDocument document;
-    const QZXMLError error = document.Parse(
-        QZString("<!DOCTYPE first SYSTEM 'a.dtd'>\n"
-                 "<!DOCTYPE widget PUBLIC \"-//Tessivar//DTD Widget 1.0//EN\" 'w.dtd' [\n<!ENTITY nbsp ' '>\n]>\n"
-                 "<widget>&nbsp;</widget>"));
+    const QZXMLError error = document.Parse(QZString(
+        "<!DOCTYPE first SYSTEM 'a.dtd'>\n"
+        "<!DOCTYPE widget PUBLIC \"-//Tessivar//DTD Widget 1.0//EN\" 'w.dtd' [\n<!ENTITY nbsp ' '>\n]>\n"
+        "<widget>&nbsp;</widget>"));
     EXPECT_EQ(error.code, QZXMLError::kNoError);
     EXPECT_EQ(document.GetDoctypeName().ToStdString(), "widget");
     EXPECT_EQ(DumpRoot(document), "widget['&nbsp;']");
@@ -279,11 +280,12 @@ TEST(QZXMLDocumentTest, ReferencesDecodeToTheirCharacters) {
         {"&#x;", std::string(1, '\0')},
         {"&#233;", "\xC3\xA9"},
         {"&#x1F600;", "\xF0\x9F\x98\x80"},
-        {"&#xD800;&#xFFFE;&#x110000;&#99999999999999999999;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"&#xD800;&#xFFFE;&#x110000;&#99999999999999999999;",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"&amp;lt;", "&lt;"},  // decoded once only
         {"&quot;&apos;", "\"'"},
-        {"a&lt b", "a&lt b"},      // malformed: a literal "&", then read on
-        {"&ltx;&", "&ltx;&"},      // unknown, then cut off by the end of the value
+        {"a&lt b", "a&lt b"},  // malformed: a literal "&", then read on
+        {"&ltx;&", "&ltx;&"},  // unknown, then cut off by the end of the value
         {"tab\tand\nbreak", "tab\tand\nbreak"},
     };
     for (const Case& c : cases) {
@@ -307,7 +309,10 @@ TEST(QZXMLDocumentTest, CountsLineBreaksOfEveryKindOnceAndReadsThemAsLF) {
     EXPECT_EQ(document.Parse(QZString("<a>\n<b>\r\n</b>\r<c/>\r\n<d =/></a>")).line, 5);
 
     QZXMLDocument content;
-    ASSERT_EQ(content.Parse(QZString("<a t=\"1\r\n2\r3\">x\r\ny<![CDATA[p\r\nq\rr]]><!--s\r\nt--></a>\r\n<b/>")).code, 0);
+    ASSERT_EQ(
+        content.Parse(QZString("<a t=\"1\r\n2\r3\">x\r\ny<![CDATA[p\r\nq\rr]]><!--s\r\nt--></a>\r\n<b/>"))
+            .code,
+        0);
     EXPECT_EQ(DumpRoot(content), "a{t=1\n2\n3}['x\ny',C'p\nq\nr',!'s\nt'] b");
     EXPECT_EQ(content.GetRoot()->GetChildren()[1]->GetLine(), 8);
 }
@@ -318,13 +323,13 @@ TEST(QZXMLDocumentTest, MarkupReadAsTextAndOtherLenientDetails) {
         const char* dump;
     };
     const std::vector<Case> cases = {
-        {"<a/><b/>", "a b"},                                      // any number of top-level elements
-        {"<a><?pi x='1'?>y</a>", "a['pi x='1'?>y']"},             // a PI opener inside content is dropped
+        {"<a/><b/>", "a b"},                           // any number of top-level elements
+        {"<a><?pi x='1'?>y</a>", "a['pi x='1'?>y']"},  // a PI opener inside content is dropped
         {"<a><!DOCTYPE z>y</a>", "a['z>y']"},
-        {"<a b='1' b='2' B='3'/>", "a{b=1,B=3}"},                 // first of a duplicate stays
-        {"<a b = \"x\" c=1 d=<e/>", "a{b=x,c=1,d=<e}"},            // unquoted values may hold "<"
+        {"<a b='1' b='2' B='3'/>", "a{b=1,B=3}"},        // first of a duplicate stays
+        {"<a b = \"x\" c=1 d=<e/>", "a{b=x,c=1,d=<e}"},  // unquoted values may hold "<"
         {"<a>x<![CDATA[]]>y</a>", "a['x',C'','y']"},
-        {"<!---->\n<!--->", "!'' !'->'"},                         // an unclosed comment ends with the input
+        {"<!---->\n<!--->", "!'' !'->'"},  // an unclosed comment ends with the input
         {"<a>A\xC2\xB7</a><n\xC2\xB7m/>", "a['A\xC2\xB7'] n\xC2\xB7m"},
         {"<? x a='1' ?>", "?x{a=1}"},
     };
@@ -409,7 +414,8 @@ TEST(QZXMLDocumentTest, EntitiesAreThePredefinedFive) {
 
     // Declaration attributes gather over every "xml" instruction; the first value stays.
     QZXMLDocument declared;
-    ASSERT_EQ(declared.Parse(QZString("<?xml version='1.0'?><a/><?xml version='2.0' encoding='x'?>")).code, 0);
+    ASSERT_EQ(declared.Parse(QZString("<?xml version='1.0'?><a/><?xml version='2.0' encoding='x'?>")).code,
+              0);
     EXPECT_EQ(declared.GetDeclarationAttributes().at(QZString("version")).ToStdString(), "1.0");
     EXPECT_EQ(declared.GetDeclarationAttributes().at(QZString("encoding")).ToStdString(), "x");
 }
@@ -459,8 +465,9 @@ TEST(QZXMLDocumentTest, ProcessingInstructionWithManyPseudoAttributes) {
     for (int i : {1, 7, kCount / 2, kCount}) {
         ASSERT_TRUE(pi->GetAttribute(QZString(("a" + std::to_string(i)).c_str()), value)) << i;
         EXPECT_EQ(value.ToStdString(), std::to_string(i));
-        EXPECT_EQ(document.GetDeclarationAttributes().at(QZString(("a" + std::to_string(i)).c_str())).ToStdString(),
-                  std::to_string(i));
+        EXPECT_EQ(
+            document.GetDeclarationAttributes().at(QZString(("a" + std::to_string(i)).c_str())).ToStdString(),
+            std::to_string(i));
     }
     const QZXMLAttributes& attributes = pi->GetAttributes();
     for (auto it = attributes.begin(); it + 1 != attributes.end(); ++it) {

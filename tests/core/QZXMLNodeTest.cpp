@@ -50,14 +50,17 @@ TEST(QZXMLNodeTest, AttributesKeepTheFirstValueAndMatchAsQZStringDoes) {
     node->SetAttribute(QZString("Src"), QZString("c.png"));
     // Full-width letters equal their plain forms even case-sensitively.
     node->SetAttribute(QZString("\xEF\xBD\x93rc"), QZString("d.png"));
-    node->SetAttribute(QZString("\xEF\xBD\x8E" "ame"), QZString("face"));
+    node->SetAttribute(QZString("\xEF\xBD\x8E"
+                                "ame"),
+                       QZString("face"));
 
     struct Lookup {
         const char* name;
         const char* value;  // null when absent
     };
     const std::vector<Lookup> lookups = {
-        {"src", "a.png"}, {"Src", "c.png"}, {"SRC", nullptr}, {"name", "face"}, {"\xEF\xBD\x93rc", "a.png"}, {"sr", nullptr},
+        {"src", "a.png"}, {"Src", "c.png"}, {"SRC", nullptr}, {"name", "face"}, {"\xEF\xBD\x93rc", "a.png"},
+        {"sr", nullptr},
     };
     for (const Lookup& l : lookups) {
         QZString value("stale");
@@ -69,8 +72,9 @@ TEST(QZXMLNodeTest, AttributesKeepTheFirstValueAndMatchAsQZStringDoes) {
 
 TEST(QZXMLNodeTest, FindChildMatchesElementsOnlyWithOrWithoutCase) {
     QZXMLNodeRef node = QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("widget")));
-    for (auto [type, name] : {std::pair{QZXMLNode::kText, "image"}, std::pair{QZXMLNode::kElement, "Image"},
-                              std::pair{QZXMLNode::kElement, "image"}, std::pair{QZXMLNode::kElement, "text"}}) {
+    for (auto [type, name] :
+         {std::pair{QZXMLNode::kText, "image"}, std::pair{QZXMLNode::kElement, "Image"},
+          std::pair{QZXMLNode::kElement, "image"}, std::pair{QZXMLNode::kElement, "text"}}) {
         QZXMLNodeRef child = QZXMLNodeRef::Adopt(QZXMLNode::Create(type, QZString(name)));
         node->AppendChild(child.Get());
     }
@@ -79,7 +83,10 @@ TEST(QZXMLNodeTest, FindChildMatchesElementsOnlyWithOrWithoutCase) {
     EXPECT_EQ(node->FindChild(QZString("image"), 1), children[1]);
     EXPECT_EQ(node->FindChild(QZString("TEXT"), 1), children[3]);
     EXPECT_EQ(node->FindChild(QZString("TEXT"), 0), nullptr);
-    EXPECT_EQ(node->FindChild(QZString("\xEF\xBD\x94" "ext"), 0), children[3]);
+    EXPECT_EQ(node->FindChild(QZString("\xEF\xBD\x94"
+                                       "ext"),
+                              0),
+              children[3]);
     EXPECT_EQ(node->FindChild(QZString("tex"), 1), nullptr);
 }
 

@@ -101,7 +101,8 @@ public:
         ++probes;
         return available;
     }
-    ZebSecretStatus Store(const ZebSecretName& name, std::string_view label, std::string_view secret) override {
+    ZebSecretStatus Store(const ZebSecretName& name, std::string_view label,
+                          std::string_view secret) override {
         if (!available) return ZebSecretStatus::kUnavailable;
         if (failStores) {
             m_error = "the keyring refused";
@@ -121,7 +122,9 @@ public:
     }
     std::string GetLastError() const override { return available ? m_error : "no service on the bus"; }
 
-    static std::pair<std::string, std::string> Key(const ZebSecretName& name) { return {name.widget, name.preference}; }
+    static std::pair<std::string, std::string> Key(const ZebSecretName& name) {
+        return {name.widget, name.preference};
+    }
 
     bool available = true;
     bool failStores = false;

@@ -11,9 +11,7 @@
 
 namespace {
 
-std::string Utf8(const CStringW& w) {
-    return QZString(w).ToStdString();
-}
+std::string Utf8(const CStringW& w) { return QZString(w).ToStdString(); }
 
 // Records what reaches the debug window, in order.
 class RecordingSink : public ZebLogSink {
@@ -24,10 +22,12 @@ public:
     void PrintTimed(const CStringW& t) override { calls.push_back("timed:" + Utf8(t)); }
     void PrintError(const CStringW& t) override { calls.push_back("error:" + Utf8(t)); }
     void PrintScriptError(const CStringW& m, const CStringW& w, const CStringW& f, int line) override {
-        calls.push_back("script-error:" + Utf8(ZebScriptErrorLine(QZString(w), QZString(m), QZString(f), line).ToCStringW()));
+        calls.push_back("script-error:" +
+                        Utf8(ZebScriptErrorLine(QZString(w), QZString(m), QZString(f), line).ToCStringW()));
     }
     void PrintScriptWarning(const CStringW& m, const CStringW& w, const CStringW& f) override {
-        calls.push_back("script-warning:" + Utf8(ZebScriptWarningLine(QZString(w), QZString(m), QZString(f)).ToCStringW()));
+        calls.push_back("script-warning:" +
+                        Utf8(ZebScriptWarningLine(QZString(w), QZString(m), QZString(f)).ToCStringW()));
     }
     void PrintInfo(const CStringW& t) override { calls.push_back("info:" + Utf8(t)); }
     void ShowWindow() override { calls.push_back("show"); }
@@ -68,10 +68,14 @@ TEST_F(ZebLogTest, EachFunctionPassesAtItsLevels) {
         {"error", [] { ZebLogError("e%c", '!'); }, {"show", "error:e!"}, false},
         {"info", [] { ZebLogInfo("i"); }, {"info:i"}, false},
         {"verbose", [] { ZebLogVerbose("v %u", 3u); }, {"info:v 3"}, true},
-        {"script error", [] { ZebLogScriptError("main.js", 12, "%s is not defined", "x"); },
-         {"script-error:[Clock] x is not defined (main.js: Line 12)"}, false},
-        {"script warning", [] { ZebLogScriptWarning("main.js", "slow"); },
-         {"script-warning:[Clock] slow (main.js)"}, false},
+        {"script error",
+         [] { ZebLogScriptError("main.js", 12, "%s is not defined", "x"); },
+         {"script-error:[Clock] x is not defined (main.js: Line 12)"},
+         false},
+        {"script warning",
+         [] { ZebLogScriptWarning("main.js", "slow"); },
+         {"script-warning:[Clock] slow (main.js)"},
+         false},
     };
     context.name = "Clock";
     for (const Case& c : cases) {

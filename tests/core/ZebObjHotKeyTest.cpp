@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/ZebHotKeyRegistry.h"
 #include "ElementTestSupport.h"
 #include "FakeHotKeyBackend.h"
+#include "core/ZebHotKeyRegistry.h"
 
 namespace {
 

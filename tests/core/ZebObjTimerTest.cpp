@@ -5,8 +5,8 @@
 #include <climits>
 #include <memory>
 
-#include "core/ZebTimerMap.h"
 #include "ElementTestSupport.h"
+#include "core/ZebTimerMap.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST(ZebObjTimerTest, PeriodsAreHeldWithinWhatThePlatformTimerAccepts) {
         int period;
     };
     const Case cases[] = {
-        {2.5, 2500},     {0.0125, 12},     {0.01, 10},     {0.001, 10},
-        {1e-9, 10},      {2147483.0, 2147483000}, {2147484.0, INT_MAX}, {1e300, INT_MAX},
+        {2.5, 2500},          {0.0125, 12},     {0.01, 10}, {0.001, 10}, {1e-9, 10}, {2147483.0, 2147483000},
+        {2147484.0, INT_MAX}, {1e300, INT_MAX},
     };
     FakeTimerService service;
     for (const Case& c : cases) {

@@ -56,12 +56,11 @@ TEST(ZebObjectTest, NameWordsReachTheVirtualSettersAndOnlyExactWordsCount) {
         int code;  // 0: the word is ignored
     };
     const Case cases[] = {
-        {'h', "left", 1},     {'h', "right", 2},  {'h', "center", 3},   {'h', "centre", 3},
-        {'h', "Center", 0},   {'h', "Left", 0},   {'h', "middle", 0},   {'h', "", 0},
-        {'v', "top", 1},      {'v', "bottom", 2}, {'v', "center", 3},   {'v', "centre", 3},
-        {'v', "TOP", 0},      {'v', "left", 0},
-        {'t', "rectangle", 1}, {'t', "rect", 1},  {'t', "opacity", 2},  {'t', "mask", 3},
-        {'t', "Mask", 0},     {'t', "rectangles", 0},
+        {'h', "left", 1},    {'h', "right", 2},  {'h', "center", 3},    {'h', "centre", 3},
+        {'h', "Center", 0},  {'h', "Left", 0},   {'h', "middle", 0},    {'h', "", 0},
+        {'v', "top", 1},     {'v', "bottom", 2}, {'v', "center", 3},    {'v', "centre", 3},
+        {'v', "TOP", 0},     {'v', "left", 0},   {'t', "rectangle", 1}, {'t', "rect", 1},
+        {'t', "opacity", 2}, {'t', "mask", 3},   {'t', "Mask", 0},      {'t', "rectangles", 0},
     };
     for (const Case& c : cases) {
         ForwardingElement element;

@@ -26,9 +26,7 @@ std::unique_ptr<ZebPreferenceGroup> Group(const char* name, int order) {
     return g;
 }
 
-bool StartsWith(const QZString& text, const char* prefix) {
-    return text.ToStdString().rfind(prefix, 0) == 0;
-}
+bool StartsWith(const QZString& text, const char* prefix) { return text.ToStdString().rfind(prefix, 0) == 0; }
 
 TEST(ZebPreferenceSetTest, NewSetCarriesTheDialogTexts) {
     ZebPreferenceSet set;
@@ -59,7 +57,8 @@ TEST(ZebPreferenceSetTest, MissingAndRepeatedNamesBecomeFreshFieldNames) {
     EXPECT_TRUE(set.HasPreference("size"));
 
     std::set<std::string> names;
-    for (int i = 0; i < set.GetPreferenceCount(); ++i) names.insert(set.GetPreference(i)->GetName().ToStdString());
+    for (int i = 0; i < set.GetPreferenceCount(); ++i)
+        names.insert(set.GetPreference(i)->GetName().ToStdString());
     EXPECT_EQ(names.size(), static_cast<size_t>(set.GetPreferenceCount()));
     EXPECT_EQ(set.GetPreference(set.GetPreferenceCount()), nullptr);
 }
@@ -133,8 +132,8 @@ TEST(ZebPreferenceSetTest, DialogRunsOnceWithTheMainWindowShownAndTheFlagSetWhil
     set.AddPreference(Preference("name"));
     EXPECT_EQ(set.CountVisiblePreferences(), 1);
     EXPECT_TRUE(set.ShowPreferencesDialog());
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"show", "create", "flag:on", "run(open)", "front", "front",
-                                                    "nested:false", "flag:off"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"show", "create", "flag:on", "run(open)", "front",
+                                                    "front", "nested:false", "flag:off"}));
     EXPECT_FALSE(set.IsDialogOpen());
 
     host.confirm = false;

@@ -25,7 +25,8 @@ TEST(ZebPreferenceTest, NewPreferenceHasTheEngineDefaults) {
     EXPECT_TRUE(p.GetValue().IsEmpty());
     EXPECT_TRUE(p.GetPlatform().IsEmpty());
     EXPECT_TRUE(p.GetJSObject().IsNull());
-    EXPECT_EQ(p.GetOptionCount() + p.GetOptionValueCount() + p.GetExtensionCount() + p.GetTickLabelCount(), 0);
+    EXPECT_EQ(p.GetOptionCount() + p.GetOptionValueCount() + p.GetExtensionCount() + p.GetTickLabelCount(),
+              0);
 }
 
 TEST(ZebPreferenceTest, TypeWordsIgnoreCaseAndAnUnknownWordIsLoggedAsText) {
@@ -35,9 +36,9 @@ TEST(ZebPreferenceTest, TypeWordsIgnoreCaseAndAnUnknownWordIsLoggedAsText) {
         const char* name;
     };
     const Case cases[] = {
-        {"text", 100, "text"},       {"POPUP", 101, "popup"},   {"CheckBox", 102, "checkbox"},
-        {"slider", 103, "slider"},   {"Selector", 104, "selector"}, {"font", 105, "font"},
-        {"color", 106, "color"},     {"Colour", 106, "color"},  {"HotKey", 107, "hotkey"},
+        {"text", 100, "text"},     {"POPUP", 101, "popup"},       {"CheckBox", 102, "checkbox"},
+        {"slider", 103, "slider"}, {"Selector", 104, "selector"}, {"font", 105, "font"},
+        {"color", 106, "color"},   {"Colour", 106, "color"},      {"HotKey", 107, "hotkey"},
     };
     elements_test::LogCapture log;
     for (const Case& c : cases) {
@@ -65,9 +66,9 @@ TEST(ZebPreferenceTest, KindAndStyleWordsMatchWithCase) {
         const char* style;
     };
     const Case cases[] = {
-        {"files", "files", "open"},   {"file", "files", "open"},   {"folders", "folders", "open"},
-        {"folder", "folders", "open"}, {"Files", "both", "open"},  {"save", "both", "save"},
-        {"Save", "both", "open"},     {"open", "both", "open"},    {"", "both", "open"},
+        {"files", "files", "open"},    {"file", "files", "open"}, {"folders", "folders", "open"},
+        {"folder", "folders", "open"}, {"Files", "both", "open"}, {"save", "both", "save"},
+        {"Save", "both", "open"},      {"open", "both", "open"},  {"", "both", "open"},
     };
     for (const Case& c : cases) {
         ZebPreference p;
@@ -84,10 +85,19 @@ TEST(ZebPreferenceTest, ValueAsIntReadsTheLeadingIntegerAndHoldsItsRange) {
         int number;
     };
     const Case cases[] = {
-        {" 42px", 42},          {"-3", -3},           {"+7 apples", 7},   {"\t\n 12", 12},
-        {"abc", 0},             {"", 0},              {"- 5", 0},         {"3.9", 3},
-        {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"99999999999999999999", INT_MAX},
-        {"-2147483648", INT_MIN}, {"-99999999999999999999", INT_MIN},
+        {" 42px", 42},
+        {"-3", -3},
+        {"+7 apples", 7},
+        {"\t\n 12", 12},
+        {"abc", 0},
+        {"", 0},
+        {"- 5", 0},
+        {"3.9", 3},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999", INT_MIN},
     };
     for (const Case& c : cases) {
         ZebPreference p;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ElementTestSupport.h"
+#include "RuntimeTestSupport.h"
 #include "core/ZebRegistry.h"
 #include "core/ZebScramble.h"
 #include "core/ZebWidgetRuntime.h"
-#include "ElementTestSupport.h"
-#include "RuntimeTestSupport.h"
 #include "platform/registry/RegistryStore.h"
 
 namespace {
@@ -69,7 +69,8 @@ protected:
     static void WriteScrambled(const char* name, const std::vector<std::uint8_t>& plain) {
         std::unique_ptr<std::uint8_t[]> scrambled;
         ZebScrambleBytes(plain.data(), scrambled, static_cast<int>(plain.size()));
-        ZebRegWriteBinary(QZString("Widgets\\Clock\\") + name, scrambled.get(), static_cast<int>(plain.size()));
+        ZebRegWriteBinary(QZString("Widgets\\Clock\\") + name, scrambled.get(),
+                          static_cast<int>(plain.size()));
     }
 
     static void WriteRaw(const char* name, std::uint32_t type, const std::vector<std::uint8_t>& bytes) {
@@ -131,7 +132,8 @@ TEST_F(ZebPreferencesTest, LegacyAndDamagedStoredValues) {
     Add("missingSecret", "", "d5", true);
     Add("emptyBinary", "", "d6", true);
     WriteRaw("wasPlain", kRegSz, Utf16Le(std::u16string(u"old plain") + u'\0'));
-    WriteScrambled("loneSurrogate", Utf16Le(u"a\xD800" u"b"));
+    WriteScrambled("loneSurrogate", Utf16Le(u"a\xD800"
+                                            u"b"));
     std::vector<std::uint8_t> odd = Utf16Le(u"ab");
     odd.push_back(0x41);
     WriteScrambled("oddLength", odd);

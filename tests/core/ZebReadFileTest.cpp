@@ -30,26 +30,40 @@ TEST(ZebReadFile, DecodesByMarkDeclarationPreferenceAndFallback) {
         std::string text;
     };
     const Case cases[] = {
-        {"little-endian mark", std::string("\xFF\xFE" "A\0B\0", 6), -1, "AB"},
+        {"little-endian mark",
+         std::string("\xFF\xFE"
+                     "A\0B\0",
+                     6),
+         -1, "AB"},
         {"big-endian mark", std::string("\xFE\xFF\0A\0B", 6), -1, "AB"},
-        {"odd trailing byte", std::string("\xFF\xFE" "A\0B", 5), -1, "A"},
+        {"odd trailing byte",
+         std::string("\xFF\xFE"
+                     "A\0B",
+                     5),
+         -1, "A"},
         {"surrogate pair", std::string("\xFF\xFE=\xD8\0\xDE", 6), -1, "\U0001F600"},
         {"UTF-8 mark and declaration", "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\xC3\xA9", -1,
          "<?xml version='1.0' encoding='UTF-8'?>\u00E9"},
         {"declared iso-8859-2", "<?xml version='1.0' encoding='iso-8859-2'?>\xB1", -1,
          "<?xml version='1.0' encoding='iso-8859-2'?>\u0105"},
-        {"declared windows-1251 unquoted", "<?xml encoding=windows-1251?>\xCF", -1, "<?xml encoding=windows-1251?>\u041F"},
-        {"meta tag Shift_JIS", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\x82\xA0", -1,
+        {"declared windows-1251 unquoted", "<?xml encoding=windows-1251?>\xCF", -1,
+         "<?xml encoding=windows-1251?>\u041F"},
+        {"meta tag Shift_JIS",
+         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\x82\xA0", -1,
          "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\u3042"},
-        {"declaration beats preference", "<?xml encoding='windows-1251'?>\xCF", 1252, "<?xml encoding='windows-1251'?>\u041F"},
-        {"unknown declaration, preferred", "<?xml encoding='utf-16'?>\xE9", 1252, "<?xml encoding='utf-16'?>\u00E9"},
-        {"unknown declaration, then UTF-8", "<?xml encoding='koi8-ru'?>\xE9", -1, "<?xml encoding='koi8-ru'?>\uFFFD"},
+        {"declaration beats preference", "<?xml encoding='windows-1251'?>\xCF", 1252,
+         "<?xml encoding='windows-1251'?>\u041F"},
+        {"unknown declaration, preferred", "<?xml encoding='utf-16'?>\xE9", 1252,
+         "<?xml encoding='utf-16'?>\u00E9"},
+        {"unknown declaration, then UTF-8", "<?xml encoding='koi8-ru'?>\xE9", -1,
+         "<?xml encoding='koi8-ru'?>\uFFFD"},
         {"preferred code page", "\xCF\xF0", 1251, "\u041F\u0440"},
         {"unsupported preferred code page", "\xC3\xA9", 12345, "\u00E9"},
         {"plain UTF-8 with a mark", "\xEF\xBB\xBFx", -1, "x"},
         {"plain UTF-8", "caf\xC3\xA9", -1, "caf\u00E9"},
         // A declared UTF-8 that is not UTF-8 is read as Mac Roman, not converted lossily.
-        {"declared UTF-8 but invalid", "<?xml encoding='utf-8'?>\x8E\xE9", -1, "<?xml encoding='utf-8'?>\u00E9\u00C8"},
+        {"declared UTF-8 but invalid", "<?xml encoding='utf-8'?>\x8E\xE9", -1,
+         "<?xml encoding='utf-8'?>\u00E9\u00C8"},
         {"empty", "", -1, ""},
         {"mark only, UTF-8", "\xEF\xBB\xBF", -1, ""},
         {"mark only, UTF-16", "\xFF\xFE", -1, ""},
@@ -61,7 +75,10 @@ TEST(ZebReadFile, DecodesByMarkDeclarationPreferenceAndFallback) {
 
 TEST(ZebReadFile, MalformedUtf16FallsThroughInsteadOfThrowing) {
     // A mark followed by a lone low surrogate: the UTF-16 step fails and UTF-8 substitutes.
-    const std::string text = Decoded(std::string("\xFF\xFE\x00\xDC" "A\0", 6));
+    const std::string text =
+        Decoded(std::string("\xFF\xFE\x00\xDC"
+                            "A\0",
+                            6));
     EXPECT_FALSE(text.empty());
     EXPECT_NE(text.find("\uFFFD"), std::string::npos);
     // The preferred code page is read, never written.
@@ -73,7 +90,8 @@ TEST(ZebReadFile, MalformedUtf16FallsThroughInsteadOfThrowing) {
 TEST(ZebReadFile, Utf16DecodesLikeTheStringTypeInBothByteOrders) {
     // Random unit sequences, heavy on ASCII runs (the fast path) and on the units with rules of their
     // own: pairs, lone surrogates, U+FFFE and U+FFFF, NUL.
-    const char16_t special[] = {0xD83D, 0xDE00, 0xDC00, 0xD800, 0xFFFE, 0xFFFF, 0x0000, 0x00E9, 0x07FF, 0x0800, 0x30A2};
+    const char16_t special[] = {0xD83D, 0xDE00, 0xDC00, 0xD800, 0xFFFE, 0xFFFF,
+                                0x0000, 0x00E9, 0x07FF, 0x0800, 0x30A2};
     std::mt19937 random(41);
     int decoded = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -127,7 +145,12 @@ protected:
 TEST_F(ZebReadFileOnDisk, ReadsWholeFilesThroughTheDecoder) {
     const int none = -1;
     EXPECT_STREQ(ZebReadTextFile(Write("latin.txt", "\xE9t\xE9"), 1252).c_str(), "\u00E9t\u00E9");
-    EXPECT_STREQ(ZebReadTextFile(Write("utf16.txt", std::string("\xFF\xFE" "h\0i\0", 6)), none).c_str(), "hi");
+    EXPECT_STREQ(ZebReadTextFile(Write("utf16.txt", std::string("\xFF\xFE"
+                                                                "h\0i\0",
+                                                                6)),
+                                 none)
+                     .c_str(),
+                 "hi");
     // A path with a forbidden character is refused without touching the file system, even when
     // such a file exists.
     const QZString piped = Write("a|b.txt", "content");
@@ -154,9 +177,17 @@ TEST(ZebReadFile, PathCleanliness) {
         bool clean;
     };
     const Case cases[] = {
-        {"", true},           {"/a/b c/d.js", true}, {"what?.txt", true}, {"*.js", true},
-        {"a|b", false},       {"a<b", false},        {"a>b", false},      {"say\"hi\"", false},
-        {"tab\there", false}, {"line\nbreak", false}, {"caf\u00E9\u3042", true},
+        {"", true},
+        {"/a/b c/d.js", true},
+        {"what?.txt", true},
+        {"*.js", true},
+        {"a|b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"say\"hi\"", false},
+        {"tab\there", false},
+        {"line\nbreak", false},
+        {"caf\u00E9\u3042", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZebIsPathClean(QZString(c.path)), c.clean) << c.path;

@@ -50,20 +50,32 @@ TEST(ZebRegistry, ReadsFollowTheStoredSizeAndType) {
     struct Case {
         const char* what;
         RegistryValue stored;
-        bool dwordRead;              // ZebRegReadDword
-        std::uint32_t dword;         // its value, when read
-        std::uint32_t recordDword;   // QZRegistryDword with default 7
-        std::u16string text;         // ZebRegReadString with default "dflt"
-        bool rect;                   // ZebRegReadRect replaces the default
+        bool dwordRead;             // ZebRegReadDword
+        std::uint32_t dword;        // its value, when read
+        std::uint32_t recordDword;  // QZRegistryDword with default 7
+        std::u16string text;        // ZebRegReadString with default "dflt"
+        bool rect;                  // ZebRegReadRect replaces the default
     };
     const std::vector<Case> cases = {
-        {"dword", {kRegDword, {0x78, 0x56, 0x34, 0x12}}, true, 0x12345678, 0x12345678, u"\u5678\u1234", false},
+        {"dword",
+         {kRegDword, {0x78, 0x56, 0x34, 0x12}},
+         true,
+         0x12345678,
+         0x12345678,
+         u"\u5678\u1234",
+         false},
         {"short dword", {kRegDword, {0x05}}, true, 5, 5, u"", false},
         {"text of one character fits four bytes", {kRegSz, Utf16Bytes(u"a")}, false, 0, 0x61, u"a", false},
         {"longer text", {kRegSz, Utf16Bytes(u"ab")}, false, 0, 7, u"ab", false},
         {"text with an odd byte", {kRegSz, {'h', 0, 'i', 0, 'x'}}, false, 0, 7, u"hi", false},
         {"text without terminator", {kRegBinary, Utf16Bytes(u"raw", false)}, false, 0, 7, u"raw", false},
-        {"12 bytes", {kRegBinary, std::vector<std::uint8_t>(12, 1)}, false, 0, 7, u"\u0101\u0101\u0101\u0101\u0101\u0101", false},
+        {"12 bytes",
+         {kRegBinary, std::vector<std::uint8_t>(12, 1)},
+         false,
+         0,
+         7,
+         u"\u0101\u0101\u0101\u0101\u0101\u0101",
+         false},
         {"16 bytes of text", {kRegSz, Utf16Bytes(u"1234567", true)}, false, 0, 7, u"1234567", true},
         {"empty", {kRegBinary, {}}, false, 0, 0, u"", false},
     };
@@ -82,7 +94,8 @@ TEST(ZebRegistry, ReadsFollowTheStoredSizeAndType) {
         QZBuffer binary;
         binary.Assign("old", 3);
         ZebRegReadBinary(QZString("v"), binary);
-        EXPECT_EQ(std::vector<std::uint8_t>(binary.GetData(), binary.GetData() + binary.GetLength()), c.stored.data)
+        EXPECT_EQ(std::vector<std::uint8_t>(binary.GetData(), binary.GetData() + binary.GetLength()),
+                  c.stored.data)
             << c.what;
         std::uint32_t type = 0;
         EXPECT_TRUE(ZebRegValueExists(QZString("v"), type));
@@ -121,7 +134,9 @@ TEST(ZebRegistry, MissingValuesGiveDefaultsAndCreateNothing) {
     EXPECT_EQ(Store().KeyExists(kEngine), engineExisted);
 
     // Text that is not UTF-16 (a low surrogate first) gives the default instead of aborting the read.
-    ASSERT_TRUE(Store().SetValue(kEngine, "broken", kRegSz, Utf16Bytes(u"\xDC00" u"A")));
+    ASSERT_TRUE(Store().SetValue(kEngine, "broken", kRegSz,
+                                 Utf16Bytes(u"\xDC00"
+                                            u"A")));
     ZebRegReadString(QZString("broken"), text, QZString("fallback"));
     EXPECT_STREQ(text.c_str(), "fallback");
 }

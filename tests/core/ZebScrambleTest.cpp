@@ -51,7 +51,8 @@ TEST(ZebScramble, MatchesThePinnedStoredForm) {
     // The stored form must never change: these bytes are what earlier builds wrote.
     const std::vector<std::uint8_t> secret = Bytes(std::string_view("Secret!\0\x01", 9));
     std::vector<std::uint8_t> out(secret.size());
-    ZebScrambleBuffer(kZebSecurePreferenceDefaultSeed, secret.data(), out.data(), static_cast<int>(out.size()));
+    ZebScrambleBuffer(kZebSecurePreferenceDefaultSeed, secret.data(), out.data(),
+                      static_cast<int>(out.size()));
     EXPECT_EQ(Hex(out.data(), out.size()), "f8db733bf9437acc4f");
 
     const std::u16string password = u"pässwörd";

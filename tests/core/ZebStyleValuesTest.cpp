@@ -20,7 +20,7 @@ TEST(QZColor, ParsesHashForms) {
         {"#FF8000", 255, {255, 255, 128, 0}},
         {"#ff8000", 0x1FF, {255, 255, 128, 0}},  // only the default's low byte counts
         {"#FF800080", 255, {128, 255, 128, 0}},
-        {"FF8000", 255, {255, 0, 0, 0}},          // six characters: black
+        {"FF8000", 255, {255, 0, 0, 0}},  // six characters: black
         {"#FF80", 200, {200, 0, 0, 0}},
         {"#GG8000", 255, {255, 0, 0, 0}},
         // The scan stops at the first field that does not parse; one digit is a field of its own.
@@ -28,7 +28,10 @@ TEST(QZColor, ParsesHashForms) {
         {"#FF80GG40", 7, {7, 255, 128, 0}},
         // A sign would scan as a negative channel; it ends the scan instead.
         {"#-1-1-1", 255, {255, 0, 0, 0}},
-        {"#\uFF26\uFF26" "8000", 255, {255, 0, 0, 0}},  // full-width letters are no hex digits
+        {"#\uFF26\uFF26"
+         "8000",
+         255,
+         {255, 0, 0, 0}},  // full-width letters are no hex digits
     };
     for (const Case& c : cases) {
         QZColor color{1, 2, 3, 4};

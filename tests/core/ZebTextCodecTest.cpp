@@ -16,8 +16,12 @@ TEST(ZebTextCodecTest, DecodeReportsLengthAndRefusesToReadPastTheEnd) {
         char32_t value;
         int length;
     } cases[] = {
-        {"A", U'A', 1}, {"\xC3\xA9", 0xE9, 2}, {"\xE4\xB8\x9A", 0x4E1A, 3},
-        {"\xF0\x9F\x98\x80", 0x1F600, 4}, {"\xF8\x80", 0xFFFD, 1}, {"\xFF", 0xFFFD, 1},
+        {"A", U'A', 1},
+        {"\xC3\xA9", 0xE9, 2},
+        {"\xE4\xB8\x9A", 0x4E1A, 3},
+        {"\xF0\x9F\x98\x80", 0x1F600, 4},
+        {"\xF8\x80", 0xFFFD, 1},
+        {"\xFF", 0xFFFD, 1},
         {"\xC0\x80", 0, 2},  // overlong: the low bits, unchecked
     };
     for (const Case& c : cases) {
@@ -62,7 +66,12 @@ bool ReferenceValidate(const std::string& text, int* count) {
     int chars = 0;
     for (std::size_t i = 0; i < n; ++chars) {
         const unsigned char b = u[i];
-        const std::size_t length = b < 0x80 ? 1 : b < 0xC0 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 0;
+        const std::size_t length = b < 0x80   ? 1
+                                   : b < 0xC0 ? 0
+                                   : b < 0xE0 ? 2
+                                   : b < 0xF0 ? 3
+                                   : b < 0xF8 ? 4
+                                              : 0;
         if (length == 0 || length > n - i) {
             return false;
         }
@@ -91,12 +100,27 @@ TEST(ZebTextCodecTest, WordScansAgreeWithByteScansAtEveryOffset) {
     // Each piece stands at every offset modulo 16 (and past the second word) inside ASCII, and at
     // the very end, where a missing continuation byte must not be read from beyond the text.
     const std::vector<std::string> pieces = {
-        "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-        "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",  // lax forms: structurally fine
-        "\x80", "\xBF\xBF", "\xF8\x80\x80\x80", "\xFF",   // no lead byte
-        "\xC3", "\xE2\x82", "\xF0\x9F\x98",                // cut short
-        "\xC3" "A", "\xE2\x82" "A", "\xF0\x9F" "\xC3\xA9",  // a lead without its continuations
-        "\xE2\x82\xAC\xAC",                                 // one continuation too many
+        "\xC3\xA9",
+        "\xE2\x82\xAC",
+        "\xF0\x9F\x98\x80",
+        "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+        "\xC0\x80",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",  // lax forms: structurally fine
+        "\x80",
+        "\xBF\xBF",
+        "\xF8\x80\x80\x80",
+        "\xFF",  // no lead byte
+        "\xC3",
+        "\xE2\x82",
+        "\xF0\x9F\x98",  // cut short
+        "\xC3"
+        "A",
+        "\xE2\x82"
+        "A",
+        "\xF0\x9F"
+        "\xC3\xA9",          // a lead without its continuations
+        "\xE2\x82\xAC\xAC",  // one continuation too many
     };
     int cases = 0;
     int valid = 0;
@@ -105,8 +129,8 @@ TEST(ZebTextCodecTest, WordScansAgreeWithByteScansAtEveryOffset) {
             for (int after : {0, 1, 7, 8, 15, 16, 17, 23}) {
                 const std::string text = std::string(static_cast<std::size_t>(offset), 'a') + piece +
                                          std::string(static_cast<std::size_t>(after), 'z');
-                SCOPED_TRACE(::testing::Message() << "piece " << (&piece - pieces.data()) << " offset " << offset
-                                                  << " after " << after);
+                SCOPED_TRACE(::testing::Message() << "piece " << (&piece - pieces.data()) << " offset "
+                                                  << offset << " after " << after);
                 int expectedCount = -1;
                 const bool expected = ReferenceValidate(text, &expectedCount);
                 int count = -1;
@@ -125,7 +149,8 @@ TEST(ZebTextCodecTest, WordScansAgreeWithByteScansAtEveryOffset) {
                               starts[static_cast<std::size_t>(i)])
                         << "character " << i;
                     // Counting the characters of a prefix that ends inside one counts that one too.
-                    EXPECT_EQ(ZebCountUTF8Characters(text.data(), starts[static_cast<std::size_t>(i)] + 1), i + 1);
+                    EXPECT_EQ(ZebCountUTF8Characters(text.data(), starts[static_cast<std::size_t>(i)] + 1),
+                              i + 1);
                 }
                 EXPECT_EQ(ZebUTF8OffsetOfCharacter(text.data(), static_cast<int>(text.size()), expectedCount),
                           static_cast<int>(text.size()));
@@ -140,7 +165,8 @@ TEST(ZebTextCodecTest, WordValidationAgreesWithByteValidationOnRandomText) {
     // Mostly ASCII with lead and continuation bytes sprinkled in: long words of valid text meet
     // every kind of fault at every position.
     std::mt19937 random(12345);
-    const unsigned char choices[] = {'a', 'b', ' ', '\n', 0x80, 0x9F, 0xBF, 0xC3, 0xDF, 0xE2, 0xEF, 0xF0, 0xF7, 0xF8, 0xFF};
+    const unsigned char choices[] = {'a',  'b',  ' ',  '\n', 0x80, 0x9F, 0xBF, 0xC3,
+                                     0xDF, 0xE2, 0xEF, 0xF0, 0xF7, 0xF8, 0xFF};
     int valid = 0;
     for (int round = 0; round < 4000; ++round) {
         const std::size_t length = random() % 70;
@@ -159,7 +185,8 @@ TEST(ZebTextCodecTest, WordValidationAgreesWithByteValidationOnRandomText) {
         if (expected) {
             ++valid;
             EXPECT_EQ(count, expectedCount) << round;
-            EXPECT_EQ(ZebCountUTF8Characters(text.data(), static_cast<int>(text.size())), expectedCount) << round;
+            EXPECT_EQ(ZebCountUTF8Characters(text.data(), static_cast<int>(text.size())), expectedCount)
+                << round;
         }
     }
     EXPECT_GT(valid, 100);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/ZebHotKeyRegistry.h"
-#include "core/ZebLog.h"
-#include "core/ZebObjContextMenuItem.h"
 #include "ElementTestSupport.h"
 #include "FakeHotKeyBackend.h"
 #include "RuntimeTestSupport.h"
+#include "core/ZebHotKeyRegistry.h"
+#include "core/ZebLog.h"
+#include "core/ZebObjContextMenuItem.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ TEST_F(ZebWidgetRuntimeTest, ThreeWindowsOfOneNameAllStayReachableAndOwned) {
         EXPECT_FALSE(runtime.RemoveWindow(QZString()));
     }
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_EQ(log.errors[0], "Error: the name 'main' is already used by a Window object.  Names must be unique");
+    EXPECT_EQ(log.errors[0],
+              "Error: the name 'main' is already used by a Window object.  Names must be unique");
     EXPECT_TRUE(runtime_test::LiveWindows().empty());
 }
 
@@ -140,8 +141,10 @@ TEST_F(ZebWidgetRuntimeTest, DuplicateNamesAreRefusedWithoutCaseOrWidthAndTheRef
     EXPECT_TRUE(runtime.RegisterImage(QZString("Clocks"), std::make_unique<FakeView>()));
     // The same name in another kind's map is no conflict for registration.
     EXPECT_TRUE(runtime.RegisterText(QZString("clock"), std::make_unique<FakeView>(ZebObject::kKindText)));
-    EXPECT_TRUE(runtime.RegisterTextArea(QZString("a"), std::make_unique<FakeView>(ZebObject::kKindTextArea)));
-    EXPECT_FALSE(runtime.RegisterTextArea(QZString("A"), std::make_unique<FakeView>(ZebObject::kKindTextArea)));
+    EXPECT_TRUE(
+        runtime.RegisterTextArea(QZString("a"), std::make_unique<FakeView>(ZebObject::kKindTextArea)));
+    EXPECT_FALSE(
+        runtime.RegisterTextArea(QZString("A"), std::make_unique<FakeView>(ZebObject::kKindTextArea)));
     EXPECT_TRUE(runtime.RegisterHotKey(QZString("k"), std::make_unique<ZebObjHotKey>()));
     EXPECT_FALSE(runtime.RegisterHotKey(QZString("K"), std::make_unique<ZebObjHotKey>()));
     EXPECT_EQ(runtime.GetFirstAboutBox(), nullptr);
@@ -178,7 +181,8 @@ TEST_F(ZebWidgetRuntimeTest, NameUseIsReportedByKindInSearchOrder) {
     item.SetName(QZString("Refresh"));
     window->SetContextMenuItems({&item});
     ASSERT_TRUE(runtime.RegisterText(QZString("label"), std::make_unique<FakeView>(ZebObject::kKindText)));
-    ASSERT_TRUE(runtime.RegisterTextArea(QZString("notes"), std::make_unique<FakeView>(ZebObject::kKindTextArea)));
+    ASSERT_TRUE(
+        runtime.RegisterTextArea(QZString("notes"), std::make_unique<FakeView>(ZebObject::kKindTextArea)));
     AddImage(runtime, "bg");
     ASSERT_TRUE(runtime.RegisterHotKey(QZString("key"), std::make_unique<ZebObjHotKey>()));
     ASSERT_TRUE(runtime.RegisterAboutBox(QZString("about"), std::make_unique<ZebObjAboutBox>()));
@@ -218,10 +222,16 @@ TEST_F(ZebWidgetRuntimeTest, NameValidationLogsBadFormAndReuseButAcceptsTheName)
         int lines;
     };
     const Case cases[] = {
-        {"", true, true, 0},          {"a_1", true, true, 0},        {"Z9", false, true, 0},
-        {"1a", false, false, 1},      {"my-window", true, false, 1}, {"_x", false, false, 1},
-        {"\xC3\xA9t\xC3\xA9", false, false, 1},                      {"taken", false, true, 0},
-        {"taken", true, false, 1},    {"taken!", true, false, 1},
+        {"", true, true, 0},
+        {"a_1", true, true, 0},
+        {"Z9", false, true, 0},
+        {"1a", false, false, 1},
+        {"my-window", true, false, 1},
+        {"_x", false, false, 1},
+        {"\xC3\xA9t\xC3\xA9", false, false, 1},
+        {"taken", false, true, 0},
+        {"taken", true, false, 1},
+        {"taken!", true, false, 1},
     };
     for (const Case& c : cases) {
         elements_test::LogCapture log;
@@ -229,9 +239,10 @@ TEST_F(ZebWidgetRuntimeTest, NameValidationLogsBadFormAndReuseButAcceptsTheName)
             << c.name;
         EXPECT_EQ(static_cast<int>(log.errors.size()), c.lines) << c.name;
         if (c.lines == 1 && !c.mustBeNew) {
-            EXPECT_EQ(log.errors[0], std::string("Error: '") + c.name +
-                                         "' is not a valid name for an object.  Names must start with a letter and "
-                                         "only letters, numbers and underscores are allowed");
+            EXPECT_EQ(log.errors[0],
+                      std::string("Error: '") + c.name +
+                          "' is not a valid name for an object.  Names must start with a letter and "
+                          "only letters, numbers and underscores are allowed");
         }
     }
     // A bad name that is also taken reports both.
@@ -313,9 +324,15 @@ TEST_F(ZebWidgetRuntimeTest, EventTargetTable) {
         bool allowed;
     };
     const Case cases[] = {
-        {"ONLOAD", "widget", true},          {"onKeyPress", "widget", false},   {"onKeyPress", "TextArea", true},
-        {"onFirstDisplay", "window", true},  {"onFirstDisplay", "image", false}, {"onMouseMove", "image", true},
-        {"onWillChangePreferences", "widget", true}, {"onSomething", "widget", false}, {"onLoad", "", false},
+        {"ONLOAD", "widget", true},
+        {"onKeyPress", "widget", false},
+        {"onKeyPress", "TextArea", true},
+        {"onFirstDisplay", "window", true},
+        {"onFirstDisplay", "image", false},
+        {"onMouseMove", "image", true},
+        {"onWillChangePreferences", "widget", true},
+        {"onSomething", "widget", false},
+        {"onLoad", "", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZebWidgetRuntime::IsEventAllowed(QZString(c.event), QZString(c.kind)), c.allowed)
@@ -340,8 +357,8 @@ TEST_F(ZebWidgetRuntimeTest, DebugLevelByName) {
         const char* name;
         int level;
     };
-    for (const Case& c : {Case{"verbose", 4}, Case{"Off", 4}, Case{"errors", 3}, Case{"on", 2}, Case{"loud", 2},
-                          Case{"off", 1}}) {
+    for (const Case& c : {Case{"verbose", 4}, Case{"Off", 4}, Case{"errors", 3}, Case{"on", 2},
+                          Case{"loud", 2}, Case{"off", 1}}) {
         runtime.SetDebugLevelByName(QZString(c.name));
         EXPECT_EQ(runtime.GetDebugLevel(), c.level) << c.name;
     }

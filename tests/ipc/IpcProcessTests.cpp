@@ -2,14 +2,14 @@
 // (or several of them).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -32,327 +32,328 @@ using qztest::Text;
 namespace {
 
 std::unique_ptr<ChildProcess> StartPeer(const std::vector<std::string>& arguments) {
-  auto child = ChildProcess::Spawn(QZ_IPC_PEER, arguments);
-  EXPECT_TRUE(child) << "cannot start " << QZ_IPC_PEER;
-  return child;
+    auto child = ChildProcess::Spawn(QZ_IPC_PEER, arguments);
+    EXPECT_TRUE(child) << "cannot start " << QZ_IPC_PEER;
+    return child;
 }
 
 // Exit code of a child that must end by itself within the time-out (-1 when it did not); this
 // process keeps serving its endpoint meanwhile.
 int ExitCode(ChildProcess& child, std::chrono::milliseconds timeout = 10s) {
-  if (!SpinUntil([&] { return !child.isRunning(); }, timeout)) {
-    child.terminate();
-    child.waitForExit(5s);
-    return -1;
-  }
-  return child.exit()->signaled ? -100 - child.exit()->code : child.exit()->code;
+    if (!SpinUntil([&] { return !child.isRunning(); }, timeout)) {
+        child.terminate();
+        child.waitForExit(5s);
+        return -1;
+    }
+    return child.exit()->signaled ? -100 - child.exit()->code : child.exit()->code;
 }
 
 bool WaitForFile(const std::string& path, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!qztest::FileExists(path)) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!qztest::FileExists(path)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
 }
 
 struct Received {
-  IpcMessage message;
-  bool sent;
+    IpcMessage message;
+    bool sent;
 };
 
 // The manager's side: holds the endpoint and records what arrives. A test may answer sends itself.
 class IpcProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    IpcServer::Claim claim = IpcServer::ClaimEndpoint(qztest::kEndpoint);
-    ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
-    server = std::move(claim.server);
-    server->setReadyHandler([this](IpcConnection& c) { ready.push_back(c.id()); });
-    server->setClosedHandler([this](IpcConnection& c) {
-      closed.push_back(c.id());
-      receivedBeforeClose = received.size();
-    });
-    server->setMessageHandler([this](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
-      received.push_back({m, IpcConnection::InSendMessage()});
-      return onMessage ? onMessage(from, m) : 0;
-    });
-  }
+protected:
+    void SetUp() override {
+        IpcServer::Claim claim = IpcServer::ClaimEndpoint(qztest::kEndpoint);
+        ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
+        server = std::move(claim.server);
+        server->setReadyHandler([this](IpcConnection& c) { ready.push_back(c.id()); });
+        server->setClosedHandler([this](IpcConnection& c) {
+            closed.push_back(c.id());
+            receivedBeforeClose = received.size();
+        });
+        server->setMessageHandler([this](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
+            received.push_back({m, IpcConnection::InSendMessage()});
+            return onMessage ? onMessage(from, m) : 0;
+        });
+    }
 
-  std::size_t count(IpcKind kind) const {
-    return std::count_if(received.begin(), received.end(), [&](const Received& r) { return r.message.kind == kind; });
-  }
-  const Received* last(IpcKind kind) const {
-    for (auto it = received.rbegin(); it != received.rend(); ++it)
-      if (it->message.kind == kind) return &*it;
-    return nullptr;
-  }
-  // Starts a "serve" child and waits until it has announced itself.
-  IpcConnection* startServingChild() {
-    child = StartPeer({"serve"});
-    if (!child || !SpinUntil([&] { return count(IpcKind::WidgetRunning) == 1; }, 10s)) return nullptr;
-    return server->connection(static_cast<std::uint64_t>(last(IpcKind::WidgetRunning)->message.lParam));
-  }
+    std::size_t count(IpcKind kind) const {
+        return std::count_if(received.begin(), received.end(),
+                             [&](const Received& r) { return r.message.kind == kind; });
+    }
+    const Received* last(IpcKind kind) const {
+        for (auto it = received.rbegin(); it != received.rend(); ++it)
+            if (it->message.kind == kind) return &*it;
+        return nullptr;
+    }
+    // Starts a "serve" child and waits until it has announced itself.
+    IpcConnection* startServingChild() {
+        child = StartPeer({"serve"});
+        if (!child || !SpinUntil([&] { return count(IpcKind::WidgetRunning) == 1; }, 10s)) return nullptr;
+        return server->connection(static_cast<std::uint64_t>(last(IpcKind::WidgetRunning)->message.lParam));
+    }
 
-  std::unique_ptr<IpcServer> server;
-  std::unique_ptr<ChildProcess> child;
-  std::vector<Received> received;
-  std::vector<std::uint64_t> ready, closed;
-  std::size_t receivedBeforeClose = 0;
-  IpcConnection::MessageHandler onMessage;
+    std::unique_ptr<IpcServer> server;
+    std::unique_ptr<ChildProcess> child;
+    std::vector<Received> received;
+    std::vector<std::uint64_t> ready, closed;
+    std::size_t receivedBeforeClose = 0;
+    IpcConnection::MessageHandler onMessage;
 };
 
 }  // namespace
 
 TEST_F(IpcProcessTest, PostsNeverBlockKeepTheirOrderAndAreWrittenOutBeforeThePosterExits) {
-  // 500 posts of 4 KiB are far more than a socket buffer holds. The peer touches the marker after
-  // its last post while this process is not reading at all: posting must not have waited for us.
-  constexpr int kCount = 500;
-  constexpr std::size_t kSize = 4096;
-  const std::string marker = qztest::MakeTempDir("burst") + "/posted";
-  child = StartPeer({"post-burst", std::to_string(kCount), std::to_string(kSize), marker});
-  ASSERT_TRUE(child);
-  ASSERT_TRUE(WaitForFile(marker, 10s)) << "posting blocked while the receiver did not read";
+    // 500 posts of 4 KiB are far more than a socket buffer holds. The peer touches the marker after
+    // its last post while this process is not reading at all: posting must not have waited for us.
+    constexpr int kCount = 500;
+    constexpr std::size_t kSize = 4096;
+    const std::string marker = qztest::MakeTempDir("burst") + "/posted";
+    child = StartPeer({"post-burst", std::to_string(kCount), std::to_string(kSize), marker});
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(WaitForFile(marker, 10s)) << "posting blocked while the receiver did not read";
 
-  ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 15s));
-  ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount));
-  for (int i = 0; i < kCount; ++i) {
-    ASSERT_EQ(received[i].message.wParam, i);
-    ASSERT_EQ(received[i].message.copyData, qztest::BurstText(i, kSize)) << i;
-  }
-  EXPECT_EQ(receivedBeforeClose, static_cast<std::size_t>(kCount));
-  EXPECT_EQ(ExitCode(*child), 0);
+    ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 15s));
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(received[i].message.wParam, i);
+        ASSERT_EQ(received[i].message.copyData, qztest::BurstText(i, kSize)) << i;
+    }
+    EXPECT_EQ(receivedBeforeClose, static_cast<std::size_t>(kCount));
+    EXPECT_EQ(ExitCode(*child), 0);
 }
 
 TEST_F(IpcProcessTest, SendsReturnTheOtherProcesssResult) {
-  onMessage = [](IpcConnection&, const IpcMessage& m) -> std::int64_t {
-    return m.kind == IpcKind::LumivaneQuery && IpcConnection::InSendMessage() ? 41 : 0;
-  };
-  IpcConnection* c = startServingChild();
-  ASSERT_NE(c, nullptr);
-  // The announcement names the child's own process and arrives carrying its connection as endpoint.
-  EXPECT_EQ(last(IpcKind::WidgetRunning)->message.wParam, child->pid());
-  EXPECT_EQ(c->peerPid(), child->pid());
+    onMessage = [](IpcConnection&, const IpcMessage& m) -> std::int64_t {
+        return m.kind == IpcKind::LumivaneQuery && IpcConnection::InSendMessage() ? 41 : 0;
+    };
+    IpcConnection* c = startServingChild();
+    ASSERT_NE(c, nullptr);
+    // The announcement names the child's own process and arrives carrying its connection as endpoint.
+    EXPECT_EQ(last(IpcKind::WidgetRunning)->message.wParam, child->pid());
+    EXPECT_EQ(c->peerPid(), child->pid());
 
-  EXPECT_EQ(c->send(Msg(IpcKind::ShowWidget, 12, 34)), 12034);
-  // The child posts the text back before it answers: that post, and a timer due meanwhile, wait for
-  // the event loop; only sends are served inside a send.
-  bool timerRan = false;
-  QTimer::singleShot(0, [&] { timerRan = true; });
-  const std::string text = "Grüße, 世界 🎈 /path with blanks/x.widget";
-  EXPECT_EQ(c->send(Text(IpcKind::TellWidget, text)), static_cast<std::int64_t>(text.size()));
-  EXPECT_FALSE(timerRan);
-  EXPECT_EQ(count(IpcKind::TellWidget), 0u);
-  ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::TellWidget) == 1; }, 5s));
-  EXPECT_TRUE(timerRan);
-  EXPECT_EQ(last(IpcKind::TellWidget)->message.copyData, text);
-  // The child's handler sends back to us while our send waits; we serve it and get its answer + 1.
-  EXPECT_EQ(c->send(Msg(IpcKind::ShowPreferences)), 42);
-  ASSERT_NE(last(IpcKind::LumivaneQuery), nullptr);
-  EXPECT_TRUE(last(IpcKind::LumivaneQuery)->sent);
+    EXPECT_EQ(c->send(Msg(IpcKind::ShowWidget, 12, 34)), 12034);
+    // The child posts the text back before it answers: that post, and a timer due meanwhile, wait for
+    // the event loop; only sends are served inside a send.
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    const std::string text = "Grüße, 世界 🎈 /path with blanks/x.widget";
+    EXPECT_EQ(c->send(Text(IpcKind::TellWidget, text)), static_cast<std::int64_t>(text.size()));
+    EXPECT_FALSE(timerRan);
+    EXPECT_EQ(count(IpcKind::TellWidget), 0u);
+    ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::TellWidget) == 1; }, 5s));
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(last(IpcKind::TellWidget)->message.copyData, text);
+    // The child's handler sends back to us while our send waits; we serve it and get its answer + 1.
+    EXPECT_EQ(c->send(Msg(IpcKind::ShowPreferences)), 42);
+    ASSERT_NE(last(IpcKind::LumivaneQuery), nullptr);
+    EXPECT_TRUE(last(IpcKind::LumivaneQuery)->sent);
 
-  ASSERT_TRUE(c->post(Msg(IpcKind::Quit)));
-  EXPECT_EQ(ExitCode(*child), 0);
+    ASSERT_TRUE(c->post(Msg(IpcKind::Quit)));
+    EXPECT_EQ(ExitCode(*child), 0);
 }
 
 TEST_F(IpcProcessTest, ASendThatTimesOutDoesNotTakeALateAnswerForTheNextOne) {
-  IpcConnection* c = startServingChild();
-  ASSERT_NE(c, nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(c->send(Msg(IpcKind::Lumivane, 1500), 200ms));  // the child sleeps 1.5 s before answering 7
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1400ms);
-  EXPECT_EQ(c->send(Msg(IpcKind::ShowWidget, 2, 3)), 2003);
-  c->post(Msg(IpcKind::Quit));
-  EXPECT_EQ(ExitCode(*child), 0);
+    IpcConnection* c = startServingChild();
+    ASSERT_NE(c, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c->send(Msg(IpcKind::Lumivane, 1500), 200ms));  // the child sleeps 1.5 s before answering 7
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1400ms);
+    EXPECT_EQ(c->send(Msg(IpcKind::ShowWidget, 2, 3)), 2003);
+    c->post(Msg(IpcKind::Quit));
+    EXPECT_EQ(ExitCode(*child), 0);
 }
 
 TEST_F(IpcProcessTest, TwoProcessesSendingToEachOtherAtOnceBothGetTheirAnswers) {
-  // On "go" the child posts an acknowledgement, then sends to us 50 ms later. Our handler of the
-  // acknowledgement does not read for 300 ms and then sends to the child: each process is now
-  // blocked in a send to the other, and each must serve the other's send while it waits.
-  bool inOwnSend = false, servedDuringOwnSend = false;
-  std::optional<std::int64_t> ours;
-  onMessage = [&](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
-    if (m.kind == IpcKind::Lumivane && !IpcConnection::InSendMessage()) {
-      std::this_thread::sleep_for(300ms);
-      inOwnSend = true;
-      ours = from.send(Msg(IpcKind::ShowBalloon));
-      inOwnSend = false;
-    }
-    if (m.kind == IpcKind::LumivaneQuery) {
-      servedDuringOwnSend = inOwnSend && IpcConnection::InSendMessage();
-      return 41;
-    }
-    return 0;
-  };
-  IpcConnection* c = startServingChild();
-  ASSERT_NE(c, nullptr);
-  ASSERT_TRUE(c->post(Msg(IpcKind::ShowWidget)));
-  ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::TellWidget) == 1; }, 15s));
-  EXPECT_EQ(ours, 5);
-  EXPECT_TRUE(servedDuringOwnSend);
-  const Received* report = last(IpcKind::TellWidget);
-  EXPECT_EQ(report->message.wParam, 41);  // the child's send got our answer
-  EXPECT_EQ(report->message.lParam, 1);   // and it served ours meanwhile
-  c->post(Msg(IpcKind::Quit));
-  EXPECT_EQ(ExitCode(*child), 0);
+    // On "go" the child posts an acknowledgement, then sends to us 50 ms later. Our handler of the
+    // acknowledgement does not read for 300 ms and then sends to the child: each process is now
+    // blocked in a send to the other, and each must serve the other's send while it waits.
+    bool inOwnSend = false, servedDuringOwnSend = false;
+    std::optional<std::int64_t> ours;
+    onMessage = [&](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
+        if (m.kind == IpcKind::Lumivane && !IpcConnection::InSendMessage()) {
+            std::this_thread::sleep_for(300ms);
+            inOwnSend = true;
+            ours = from.send(Msg(IpcKind::ShowBalloon));
+            inOwnSend = false;
+        }
+        if (m.kind == IpcKind::LumivaneQuery) {
+            servedDuringOwnSend = inOwnSend && IpcConnection::InSendMessage();
+            return 41;
+        }
+        return 0;
+    };
+    IpcConnection* c = startServingChild();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->post(Msg(IpcKind::ShowWidget)));
+    ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::TellWidget) == 1; }, 15s));
+    EXPECT_EQ(ours, 5);
+    EXPECT_TRUE(servedDuringOwnSend);
+    const Received* report = last(IpcKind::TellWidget);
+    EXPECT_EQ(report->message.wParam, 41);  // the child's send got our answer
+    EXPECT_EQ(report->message.lParam, 1);   // and it served ours meanwhile
+    c->post(Msg(IpcKind::Quit));
+    EXPECT_EQ(ExitCode(*child), 0);
 }
 
 TEST_F(IpcProcessTest, ASendToAPeerThatDiesReturnsAtOnceAndTheEndIsReported) {
-  IpcConnection* c = startServingChild();
-  ASSERT_NE(c, nullptr);
-  const std::uint64_t id = c->id();
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(c->send(Msg(IpcKind::OpenWidget), 20s));  // the child dies in its handler
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-  ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 5s));
-  EXPECT_EQ(closed, std::vector<std::uint64_t>{id});
-  EXPECT_EQ(ExitCode(*child), 3);
+    IpcConnection* c = startServingChild();
+    ASSERT_NE(c, nullptr);
+    const std::uint64_t id = c->id();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c->send(Msg(IpcKind::OpenWidget), 20s));  // the child dies in its handler
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 5s));
+    EXPECT_EQ(closed, std::vector<std::uint64_t>{id});
+    EXPECT_EQ(ExitCode(*child), 3);
 }
 
 TEST_F(IpcProcessTest, AWaitForAChildServesTheSendsItMakesMeanwhile) {
-  onMessage = [](IpcConnection&, const IpcMessage& m) -> std::int64_t {
-    return m.kind == IpcKind::LumivaneQuery ? 41 : 0;
-  };
-  IpcConnection* c = startServingChild();
-  ASSERT_NE(c, nullptr);
-  // The child sends to us and exits with the answer; a wait that did not serve would leave it
-  // blocked until its time-out.
-  ASSERT_TRUE(c->post(Msg(IpcKind::ShowPreferences)));
-  EXPECT_TRUE(IpcPump::WaitForReadable(child->pidfd(), 4s));
-  EXPECT_EQ(ExitCode(*child), 41);
+    onMessage = [](IpcConnection&, const IpcMessage& m) -> std::int64_t {
+        return m.kind == IpcKind::LumivaneQuery ? 41 : 0;
+    };
+    IpcConnection* c = startServingChild();
+    ASSERT_NE(c, nullptr);
+    // The child sends to us and exits with the answer; a wait that did not serve would leave it
+    // blocked until its time-out.
+    ASSERT_TRUE(c->post(Msg(IpcKind::ShowPreferences)));
+    EXPECT_TRUE(IpcPump::WaitForReadable(child->pidfd(), 4s));
+    EXPECT_EQ(ExitCode(*child), 41);
 }
 
 TEST_F(IpcProcessTest, MessagesNamingAnotherProcessAreDropped) {
-  child = StartPeer({"forge"});
-  ASSERT_TRUE(child);
-  ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 10s));
-  ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].message.kind, IpcKind::WidgetClosing);
-  EXPECT_EQ(received[0].message.lParam, child->pid());
-  EXPECT_EQ(ExitCode(*child), 0);
+    child = StartPeer({"forge"});
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 10s));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message.kind, IpcKind::WidgetClosing);
+    EXPECT_EQ(received[0].message.lParam, child->pid());
+    EXPECT_EQ(ExitCode(*child), 0);
 }
 
 TEST_F(IpcProcessTest, WhatFailsTheChecksOnArrivalIsDroppedOrEndsTheConnection) {
-  const std::string socket = IpcRuntimeDir::Open()->path() + "/" + qztest::kEndpoint.socketFileName();
-  struct Case {
-    const char* mode;
-    std::size_t ready;
-    std::vector<std::string> texts;  // what reaches the handler
-  };
-  const Case cases[] = {
-      // Bad UTF-8, an unknown kind and text outside copy-data are dropped; the frame above the cap
-      // closes the connection, and nothing behind it is read.
-      {"checks", 1, {"ok"}},
-      // Nothing counts before the greeting.
-      {"no-hello", 0, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
-    received.clear();
-    ready.clear();
-    closed.clear();
-    auto peer = StartPeer({"raw", c.mode, socket});
-    ASSERT_TRUE(peer);
-    EXPECT_EQ(ExitCode(*peer), 0) << "the connection was not closed";
-    qztest::SpinFor(100ms);
-    EXPECT_EQ(ready.size(), c.ready);
-    std::vector<std::string> texts;
-    for (const Received& r : received) texts.push_back(r.message.copyData.value_or("<no text>"));
-    EXPECT_EQ(texts, c.texts);
-  }
+    const std::string socket = IpcRuntimeDir::Open()->path() + "/" + qztest::kEndpoint.socketFileName();
+    struct Case {
+        const char* mode;
+        std::size_t ready;
+        std::vector<std::string> texts;  // what reaches the handler
+    };
+    const Case cases[] = {
+        // Bad UTF-8, an unknown kind and text outside copy-data are dropped; the frame above the cap
+        // closes the connection, and nothing behind it is read.
+        {"checks", 1, {"ok"}},
+        // Nothing counts before the greeting.
+        {"no-hello", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        received.clear();
+        ready.clear();
+        closed.clear();
+        auto peer = StartPeer({"raw", c.mode, socket});
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(ExitCode(*peer), 0) << "the connection was not closed";
+        qztest::SpinFor(100ms);
+        EXPECT_EQ(ready.size(), c.ready);
+        std::vector<std::string> texts;
+        for (const Received& r : received) texts.push_back(r.message.copyData.value_or("<no text>"));
+        EXPECT_EQ(texts, c.texts);
+    }
 }
 
 TEST_F(IpcProcessTest, APeerThatPostsWithoutPauseIsHeldBackWhileThisProcessWaits) {
-  // Posts are delivered only from the event loop, so during a wait outside it they pile up. Past a
-  // cap this process stops reading from that peer, whose writes then stall, instead of holding
-  // whatever it is sent.
-  constexpr int kHeldMiB = static_cast<int>(IpcConnection::kMaxHeldBytes >> 20);
-  static_assert(kHeldMiB + 16 < 200, "the peer gives up flooding after 200 MiB");
-  const std::string socket = IpcRuntimeDir::Open()->path() + "/" + qztest::kEndpoint.socketFileName();
-  auto peer = StartPeer({"flood", socket});
-  ASSERT_TRUE(peer);
-  EXPECT_TRUE(IpcPump::WaitForReadable(peer->pidfd(), 30s));
-  ASSERT_FALSE(peer->isRunning());
-  const int written = peer->exit()->code;
-  EXPECT_LT(written, kHeldMiB + 16) << "this process went on reading without bound";
-  // Nothing is lost: what was written whole arrives once the event loop runs again.
-  ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 20s));
-  EXPECT_EQ(received.size(), static_cast<std::size_t>(written));
-  EXPECT_EQ(count(IpcKind::TellWidget), received.size());
+    // Posts are delivered only from the event loop, so during a wait outside it they pile up. Past a
+    // cap this process stops reading from that peer, whose writes then stall, instead of holding
+    // whatever it is sent.
+    constexpr int kHeldMiB = static_cast<int>(IpcConnection::kMaxHeldBytes >> 20);
+    static_assert(kHeldMiB + 16 < 200, "the peer gives up flooding after 200 MiB");
+    const std::string socket = IpcRuntimeDir::Open()->path() + "/" + qztest::kEndpoint.socketFileName();
+    auto peer = StartPeer({"flood", socket});
+    ASSERT_TRUE(peer);
+    EXPECT_TRUE(IpcPump::WaitForReadable(peer->pidfd(), 30s));
+    ASSERT_FALSE(peer->isRunning());
+    const int written = peer->exit()->code;
+    EXPECT_LT(written, kHeldMiB + 16) << "this process went on reading without bound";
+    // Nothing is lost: what was written whole arrives once the event loop runs again.
+    ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 20s));
+    EXPECT_EQ(received.size(), static_cast<std::size_t>(written));
+    EXPECT_EQ(count(IpcKind::TellWidget), received.size());
 }
 
 TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a peer as another user";
-  // Let the other user reach the socket at all, so that only the credential check stands in its way.
-  // The modes go back afterwards: later tests in this process need the private folder again.
-  struct ModeRestorer {
-    std::vector<std::pair<std::string, mode_t>> saved;
-    ~ModeRestorer() {
-      for (const auto& [folder, mode] : saved) ::chmod(folder.c_str(), mode);
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a peer as another user";
+    // Let the other user reach the socket at all, so that only the credential check stands in its way.
+    // The modes go back afterwards: later tests in this process need the private folder again.
+    struct ModeRestorer {
+        std::vector<std::pair<std::string, mode_t>> saved;
+        ~ModeRestorer() {
+            for (const auto& [folder, mode] : saved) ::chmod(folder.c_str(), mode);
+        }
+    } restorer;
+    const std::string dir = IpcRuntimeDir::Open()->path();
+    std::string path = dir;
+    while (path.size() > 1 && path != "/tmp") {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) restorer.saved.emplace_back(path, info.st_mode & 07777);
+        ::chmod(path.c_str(), 0711);
+        path = path.substr(0, path.rfind('/'));
     }
-  } restorer;
-  const std::string dir = IpcRuntimeDir::Open()->path();
-  std::string path = dir;
-  while (path.size() > 1 && path != "/tmp") {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) restorer.saved.emplace_back(path, info.st_mode & 07777);
-    ::chmod(path.c_str(), 0711);
-    path = path.substr(0, path.rfind('/'));
-  }
-  const std::string socket = dir + "/" + qztest::kEndpoint.socketFileName();
-  ::chmod(socket.c_str(), 0777);
-  auto peer = StartPeer({"raw", "foreign", socket});
-  ASSERT_TRUE(peer);
-  EXPECT_EQ(ExitCode(*peer), 0) << "exit 5: the peer could not reach the socket; 2: it was not turned away";
-  qztest::SpinFor(100ms);
-  EXPECT_TRUE(ready.empty());
-  EXPECT_TRUE(received.empty());
+    const std::string socket = dir + "/" + qztest::kEndpoint.socketFileName();
+    ::chmod(socket.c_str(), 0777);
+    auto peer = StartPeer({"raw", "foreign", socket});
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(ExitCode(*peer), 0) << "exit 5: the peer could not reach the socket; 2: it was not turned away";
+    qztest::SpinFor(100ms);
+    EXPECT_TRUE(ready.empty());
+    EXPECT_TRUE(received.empty());
 }
 
 TEST_F(IpcProcessTest, ASessionEndSignalEndsTheProcessNormally) {
-  for (int signal : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
-    received.clear();
-    auto peer = StartPeer({"session"});
-    ASSERT_TRUE(peer);
-    ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::ShowWidget) == 1; }, 10s));
-    ASSERT_TRUE(SignalPidfd(peer->pidfd(), signal));
-    ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::Lumivane) == 1; }, 10s));
-    EXPECT_EQ(last(IpcKind::Lumivane)->message.wParam, signal);
-    EXPECT_EQ(ExitCode(*peer), 0);
-  }
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        received.clear();
+        auto peer = StartPeer({"session"});
+        ASSERT_TRUE(peer);
+        ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::ShowWidget) == 1; }, 10s));
+        ASSERT_TRUE(SignalPidfd(peer->pidfd(), signal));
+        ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::Lumivane) == 1; }, 10s));
+        EXPECT_EQ(last(IpcKind::Lumivane)->message.wParam, signal);
+        EXPECT_EQ(ExitCode(*peer), 0);
+    }
 }
 
 // No endpoint is claimed by this process in the tests below.
 
 TEST(IpcProcessRace, ExactlyOneOfManyManagersStartingAtOnceWins) {
-  constexpr int kContenders = 4;
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const long long start = (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + 300000000LL;
-  std::vector<std::unique_ptr<ChildProcess>> contenders;
-  for (int i = 0; i < kContenders; ++i) {
-    contenders.push_back(StartPeer({"race", std::to_string(start), std::to_string(kContenders)}));
-    ASSERT_TRUE(contenders.back());
-  }
-  std::vector<int> codes;
-  for (auto& c : contenders) codes.push_back(ExitCode(*c, 20s));
-  std::sort(codes.begin(), codes.end());
-  // Three handed their paths over (0) and one manager got all three (10 + 3).
-  EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 10 + kContenders - 1}));
+    constexpr int kContenders = 4;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long start = (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + 300000000LL;
+    std::vector<std::unique_ptr<ChildProcess>> contenders;
+    for (int i = 0; i < kContenders; ++i) {
+        contenders.push_back(StartPeer({"race", std::to_string(start), std::to_string(kContenders)}));
+        ASSERT_TRUE(contenders.back());
+    }
+    std::vector<int> codes;
+    for (auto& c : contenders) codes.push_back(ExitCode(*c, 20s));
+    std::sort(codes.begin(), codes.end());
+    // Three handed their paths over (0) and one manager got all three (10 + 3).
+    EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 10 + kContenders - 1}));
 }
 
 TEST(IpcProcessWatch, AChildNoticesTheEndOfItsManagerWithinASecond) {
-  const std::string dir = qztest::MakeTempDir("watch");
-  auto manager = StartPeer({"manager", dir + "/claimed"});
-  ASSERT_TRUE(manager);
-  ASSERT_TRUE(WaitForFile(dir + "/claimed", 10s));
-  auto watcher = StartPeer({"watch", dir + "/watching"});
-  ASSERT_TRUE(watcher);
-  ASSERT_TRUE(WaitForFile(dir + "/watching", 10s));
-  ASSERT_TRUE(manager->terminate());
-  EXPECT_TRUE(watcher->waitForExit(1000ms));
-  EXPECT_EQ(ExitCode(*watcher, 5s), 0);
+    const std::string dir = qztest::MakeTempDir("watch");
+    auto manager = StartPeer({"manager", dir + "/claimed"});
+    ASSERT_TRUE(manager);
+    ASSERT_TRUE(WaitForFile(dir + "/claimed", 10s));
+    auto watcher = StartPeer({"watch", dir + "/watching"});
+    ASSERT_TRUE(watcher);
+    ASSERT_TRUE(WaitForFile(dir + "/watching", 10s));
+    ASSERT_TRUE(manager->terminate());
+    EXPECT_TRUE(watcher->waitForExit(1000ms));
+    EXPECT_EQ(ExitCode(*watcher, 5s), 0);
 }

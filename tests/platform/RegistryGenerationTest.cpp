@@ -31,14 +31,14 @@ TEST(RegistryGeneration, AFullDiskGivesNoCounterInsteadOfACrash) {
     const std::string folder = qztest::MakeTempDir("fulldisk");
     const int status = InChild([&] {
         // A tiny file system of the child's own, filled up before the counter file is made.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
             return kSkipped;
         }
         const int filler = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
         char block[4096] = {};
-        while (::write(filler, block, sizeof block) > 0) {
-        }
+        while (::write(filler, block, sizeof block) > 0) {}
         ::close(filler);
         std::string error;
         std::unique_ptr<RegistryGeneration> generation =

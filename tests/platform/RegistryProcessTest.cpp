@@ -31,8 +31,8 @@ public:
         if (report && ::pipe2(pipeFds, O_CLOEXEC) == 0) {
             posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         }
-        std::vector<std::string> args = {REGISTRY_WRITER, database, std::to_string(writer), std::to_string(count),
-                                         std::to_string(startMs)};
+        std::vector<std::string> args = {REGISTRY_WRITER, database, std::to_string(writer),
+                                         std::to_string(count), std::to_string(startMs)};
         if (report) {
             args.emplace_back("report");
         }

@@ -113,8 +113,8 @@ TEST_F(RegistryStoreTest, DeletingATreeTakesExactlyThatTree) {
     RegistryStore store(m_path);
     // Names that would trip LIKE patterns, prefix compares or spliced SQL.
     const std::vector<std::string> keys = {
-        "W\\a_b", "W\\a_b\\deep\\deeper", "W\\aXb", "W\\a_bc", "W\\a_b]", "W\\a_b[", "W\\a%b",
-        "W\\x'; DROP TABLE keys; --",
+        "W\\a_b", "W\\a_b\\deep\\deeper",       "W\\aXb", "W\\a_bc", "W\\a_b]", "W\\a_b[",
+        "W\\a%b", "W\\x'; DROP TABLE keys; --",
     };
     for (const std::string& key : keys) {
         ASSERT_TRUE(store.SetValue(key, "v%_'\"", kRegSz, Bytes(key))) << key;
@@ -125,7 +125,8 @@ TEST_F(RegistryStoreTest, DeletingATreeTakesExactlyThatTree) {
 
     EXPECT_FALSE(store.KeyExists("W\\a_b"));
     EXPECT_FALSE(store.KeyExists("W\\a_b\\deep"));
-    for (const std::string key : {"W\\aXb", "W\\a_bc", "W\\a_b]", "W\\a_b[", "W\\a%b", "W\\x'; DROP TABLE keys; --"}) {
+    for (const std::string key :
+         {"W\\aXb", "W\\a_bc", "W\\a_b]", "W\\a_b[", "W\\a%b", "W\\x'; DROP TABLE keys; --"}) {
         EXPECT_EQ(store.QueryValue(key, "V%_'\""), (RegistryValue{kRegSz, Bytes(key)})) << key;
     }
     ASSERT_TRUE(store.DeleteKey("W\\aXb"));
@@ -214,7 +215,8 @@ TEST_F(RegistryStoreTest, TheDatabaseIsPrivateToTheUser) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat((m_folder + "/new/Tessivar").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(RegistryStore::CurrentUserPath(), std::string(std::getenv("XDG_CONFIG_HOME")) + "/Tessivar/registry.sqlite3");
+    EXPECT_EQ(RegistryStore::CurrentUserPath(),
+              std::string(std::getenv("XDG_CONFIG_HOME")) + "/Tessivar/registry.sqlite3");
 }
 
 TEST_F(RegistryStoreTest, RestoringAHiveReplacesTheSubtreeOnly) {
@@ -281,7 +283,8 @@ TEST_F(RegistryStoreTest, AnUnusableDatabaseIsMovedAsideNotDeleted) {
          [](const std::string& path) {
              sqlite3* db = nullptr;
              sqlite3_open(path.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE keys(x); INSERT INTO keys VALUES('theirs');", nullptr, nullptr, nullptr);
+             sqlite3_exec(db, "CREATE TABLE keys(x); INSERT INTO keys VALUES('theirs');", nullptr, nullptr,
+                          nullptr);
              sqlite3_close(db);
          }},
         {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},

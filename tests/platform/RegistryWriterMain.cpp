@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[2]) == "set") {
         RegistryStore store(argv[1]);
         const std::string text = argv[5];
-        return store.SetValue(argv[3], argv[4], kRegSz, std::vector<std::uint8_t>(text.begin(), text.end())) ? 0 : 1;
+        return store.SetValue(argv[3], argv[4], kRegSz, std::vector<std::uint8_t>(text.begin(), text.end()))
+                   ? 0
+                   : 1;
     }
     if (argc == 3 && std::string(argv[2]) == "die-in-write") {
         std::string error;

@@ -83,14 +83,14 @@ std::string IcuReference(const char* converterName, const std::string& bytes) {
     UErrorCode error = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(converterName, &error);
     std::u16string units(bytes.size() * 2 + 4, u'\0');
-    const int32_t count = ucnv_toUChars(converter, reinterpret_cast<UChar*>(units.data()),
-                                        static_cast<int32_t>(units.size()), bytes.data(),
-                                        static_cast<int32_t>(bytes.size()), &error);
+    const int32_t count =
+        ucnv_toUChars(converter, reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                      bytes.data(), static_cast<int32_t>(bytes.size()), &error);
     ucnv_close(converter);
     std::string utf8(static_cast<std::size_t>(count) * 3 + 4, '\0');
     int32_t length = 0;
-    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length, reinterpret_cast<const UChar*>(units.data()),
-                count, &error);
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length,
+                reinterpret_cast<const UChar*>(units.data()), count, &error);
     EXPECT_TRUE(U_SUCCESS(error)) << converterName;
     utf8.resize(static_cast<std::size_t>(length));
     return utf8;
@@ -108,7 +108,8 @@ TEST(ZebCodePage, EveryByteOfEveryCodePageDecodesAsTheConverterDecodesIt) {
             }
         }
     }
-    std::set<int> codePages = {0, 1, kZebCodePageMac, kZebCodePageThreadAnsi, 10000, 20127, 28591, 28598, 54936};
+    std::set<int> codePages = {0,     1,    kZebCodePageMac, kZebCodePageThreadAnsi, 10000, 20127, 28591,
+                               28598, 54936};
     for (const CharsetCodePage& row : CharsetCodePageTable) {
         codePages.insert(row.codePage);
     }
@@ -151,14 +152,14 @@ TEST(ZebCodePage, StrictUtf8Check) {
         {"plain ascii text that runs past eight bytes", true},
         {"\xF0\x9F\x98\x80\xE2\x82\xAC\xC3\xA9", true},
         {"\xF4\x8F\xBF\xBF", true},
-        {"\xC0\x80", false},                    // overlong NUL
-        {"\xE0\x80\x80", false},                // overlong three-byte form
-        {"\xF0\x80\x80\x80", false},            // overlong four-byte form
-        {"\xED\xA0\x80", false},                // encoded surrogate
-        {"\xF4\x90\x80\x80", false},            // above U+10FFFF
-        {"\xF8\x88\x80\x80\x80", false},        // five-byte lead
-        {"abcdefgh\xE2\x82", false},            // cut short after the fast ASCII run
-        {"abcdefghijklmno\x80", false},         // stray continuation byte
+        {"\xC0\x80", false},              // overlong NUL
+        {"\xE0\x80\x80", false},          // overlong three-byte form
+        {"\xF0\x80\x80\x80", false},      // overlong four-byte form
+        {"\xED\xA0\x80", false},          // encoded surrogate
+        {"\xF4\x90\x80\x80", false},      // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},  // five-byte lead
+        {"abcdefgh\xE2\x82", false},      // cut short after the fast ASCII run
+        {"abcdefghijklmno\x80", false},   // stray continuation byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZebIsStrictUtf8(c.bytes), c.strict) << testing::PrintToString(c.bytes);
@@ -196,14 +197,25 @@ TEST(CharsetCodePageTable, LooksUpWholeNames) {
         int codePage;
     };
     const Case cases[] = {
-        {"gb2312", 936},          {"Us-Ascii", 1252},  {"iso_8859-1:1987", 1252},
-        {"KS_C_5601", 949},       {"windows-1251", 1251}, {"Shift_JIS", 932},
-        {"iso-8859-8", 1255},     {"macintosh", kZebCodePageMac}, {"utf-8", kZebCodePageUtf8},
+        {"gb2312", 936},
+        {"Us-Ascii", 1252},
+        {"iso_8859-1:1987", 1252},
+        {"KS_C_5601", 949},
+        {"windows-1251", 1251},
+        {"Shift_JIS", 932},
+        {"iso-8859-8", 1255},
+        {"macintosh", kZebCodePageMac},
+        {"utf-8", kZebCodePageUtf8},
         // Names whose own converter decodes them correctly.
-        {"x-euc", 51932},         {"ISO-2022-JP", 50220}, {"koi8-u", 21866},
+        {"x-euc", 51932},
+        {"ISO-2022-JP", 50220},
+        {"koi8-u", 21866},
         // Not in the table, or not the whole name.
-        {"utf-16", -1},           {"koi8-ru", -1},     {"ISO-8859", -1},
-        {"UTF-8 ", -1},           {"", -1},
+        {"utf-16", -1},
+        {"koi8-ru", -1},
+        {"ISO-8859", -1},
+        {"UTF-8 ", -1},
+        {"", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZebCharsetToCodePage(c.name), c.codePage) << c.name;

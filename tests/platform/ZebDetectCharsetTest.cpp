@@ -76,8 +76,8 @@ TEST(ZebDetectCharset, AgreesWithABacktrackingRegexEngine) {
     // Texts built around the skeleton of a declaration, with parts dropped, repeated and mixed with
     // noise, so that matches, near misses and competing candidates all occur.
     const std::vector<std::string> noise = {
-        "<?", "?>", "?", "<", ">", "encoding=", "EnCoDiNg=", "encoding", "=", "\"", "'", " ", "  ", "\n",
-        "utf-8", "x", "<meta", "<META", "http-equiv", "charset=", ";", "\xE9",
+        "<?", "?>", "?",  "<",     ">", "encoding=", "EnCoDiNg=", "encoding",   "=",        "\"", "'",
+        " ",  "  ", "\n", "utf-8", "x", "<meta",     "<META",     "http-equiv", "charset=", ";",  "\xE9",
     };
     const std::vector<std::vector<std::string>> skeletons = {
         {"<?", "xml ", "encoding=", "\"", "utf-8", "\"", " ", "?>"},

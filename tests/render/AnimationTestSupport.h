@@ -14,66 +14,68 @@
 namespace anim_test {
 
 struct ClockFixture {
-  ZebClockManual clock;
-  ZebScopedClock scoped{clock};
+    ZebClockManual clock;
+    ZebScopedClock scoped{clock};
 };
 
 // What an animation applied, in order, and how often its step callback ran.
 struct Target {
-  std::vector<int> values;
-  std::vector<std::pair<int, int>> points;
-  int stepCallbacks = 0;
+    std::vector<int> values;
+    std::vector<std::pair<int, int>> points;
+    int stepCallbacks = 0;
 
-  static void SetValue(Target& t, int v) { t.values.push_back(v); }
-  static void SetPoint(Target& t, int x, int y) { t.points.emplace_back(x, y); }
-  static void Stepped(Target& t) { ++t.stepCallbacks; }
+    static void SetValue(Target& t, int v) { t.values.push_back(v); }
+    static void SetPoint(Target& t, int x, int y) { t.points.emplace_back(x, y); }
+    static void Stepped(Target& t) { ++t.stepCallbacks; }
 };
 
 // An animation that ends after a given number of steps and logs its hooks into a shared journal.
 class ScriptedAnimation : public QZAnimation {
- public:
-  ScriptedAnimation(std::string name, std::vector<std::string>& journal, int steps, int interval = 1)
-      : name_(std::move(name)), journal_(journal), stepsLeft_(steps), interval_(interval) {}
-  ~ScriptedAnimation() override { journal_.push_back(name_ + ".deleted"); }
+public:
+    ScriptedAnimation(std::string name, std::vector<std::string>& journal, int steps, int interval = 1)
+        : name_(std::move(name)), journal_(journal), stepsLeft_(steps), interval_(interval) {}
+    ~ScriptedAnimation() override { journal_.push_back(name_ + ".deleted"); }
 
-  int Interval() const override { return interval_; }
-  bool Step() override {
-    ++steps;
-    if (onStep) onStep();
-    return --stepsLeft_ > 0;
-  }
-  void OnFinish() override { journal_.push_back(name_ + ".finish"); }
-  void OnStart() override { journal_.push_back(name_ + ".start"); }
-  void OnRemove() override { journal_.push_back(name_ + ".remove"); }
+    int Interval() const override { return interval_; }
+    bool Step() override {
+        ++steps;
+        if (onStep) onStep();
+        return --stepsLeft_ > 0;
+    }
+    void OnFinish() override { journal_.push_back(name_ + ".finish"); }
+    void OnStart() override { journal_.push_back(name_ + ".start"); }
+    void OnRemove() override { journal_.push_back(name_ + ".remove"); }
 
-  void SetInterval(int interval) { interval_ = interval; }
-  // Records the done callback in the journal.
-  void WatchDone() {
-    SetDoneCallback([](QZAnimation* a, void*) {
-      auto* self = static_cast<ScriptedAnimation*>(a);
-      self->journal_.push_back(self->name_ + ".done");
-      if (self->onDone) self->onDone();
-    }, nullptr);
-  }
+    void SetInterval(int interval) { interval_ = interval; }
+    // Records the done callback in the journal.
+    void WatchDone() {
+        SetDoneCallback(
+            [](QZAnimation* a, void*) {
+                auto* self = static_cast<ScriptedAnimation*>(a);
+                self->journal_.push_back(self->name_ + ".done");
+                if (self->onDone) self->onDone();
+            },
+            nullptr);
+    }
 
-  int steps = 0;
-  std::function<void()> onStep;
-  std::function<void()> onDone;
+    int steps = 0;
+    std::function<void()> onStep;
+    std::function<void()> onDone;
 
- private:
-  std::string name_;
-  std::vector<std::string>& journal_;
-  int stepsLeft_;
-  int interval_;
+private:
+    std::string name_;
+    std::vector<std::string>& journal_;
+    int stepsLeft_;
+    int interval_;
 };
 
 // The timer requests of an animator, as (kind, interval) pairs.
 struct TimerRecorder {
-  std::vector<std::pair<int, int>> calls;
-  static void Callback(int kind, int interval, void* self) {
-    static_cast<TimerRecorder*>(self)->calls.emplace_back(kind, interval);
-  }
-  std::vector<std::pair<int, int>> Take() { return std::exchange(calls, {}); }
+    std::vector<std::pair<int, int>> calls;
+    static void Callback(int kind, int interval, void* self) {
+        static_cast<TimerRecorder*>(self)->calls.emplace_back(kind, interval);
+    }
+    std::vector<std::pair<int, int>> Take() { return std::exchange(calls, {}); }
 };
 
 constexpr std::pair<int, int> Start(int interval) { return {QZAnimator::kTimerStart, interval}; }

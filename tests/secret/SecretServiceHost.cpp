@@ -31,7 +31,8 @@ std::string FindProgram(const char* name) {
     std::size_t start = 0;
     while (start <= dirs.size()) {
         const std::size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string dir =
+            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
         if (end == std::string::npos) break;
@@ -51,7 +52,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     } else {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
 
     std::vector<std::string> env;
@@ -97,8 +99,7 @@ void Stop(pid_t& pid) {
 template <class Condition>
 bool IterateUntil(Condition done, int timeoutMs) {
     for (int waited = 0; waited <= timeoutMs; waited += 5) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        while (g_main_context_iteration(nullptr, FALSE)) {}
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -148,13 +149,14 @@ bool SecretServiceHost::StartBus() {
     }
     const std::string socketPath = m_root + "/bus";
     const std::string config = m_root + "/bus.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n  <type>session</type>\n  <listen>unix:path="
-                          << socketPath
-                          << "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
-                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                             "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
+    std::ofstream(config)
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n  <type>session</type>\n  <listen>unix:path="
+        << socketPath
+        << "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
     m_bus = Spawn({FindProgram("dbus-daemon"), "--config-file=" + config, "--nofork", "--nopidfile"}, {}, -1,
                   m_root + "/bus.log");
     if (m_bus < 0) {
@@ -187,10 +189,11 @@ bool SecretServiceHost::StartKeyring() {
         m_error = "no pipe";
         return false;
     }
-    m_keyring = Spawn({FindProgram("gnome-keyring-daemon"), "--foreground", "--unlock", "--components=secrets"},
-                      {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share", "XDG_RUNTIME_DIR=" + runtimeDir,
-                       "XDG_CONFIG_HOME=" + home + "/.config", "DBUS_SESSION_BUS_ADDRESS=" + m_address},
-                      password[0], m_root + "/keyring.log");
+    m_keyring =
+        Spawn({FindProgram("gnome-keyring-daemon"), "--foreground", "--unlock", "--components=secrets"},
+              {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share", "XDG_RUNTIME_DIR=" + runtimeDir,
+               "XDG_CONFIG_HOME=" + home + "/.config", "DBUS_SESSION_BUS_ADDRESS=" + m_address},
+              password[0], m_root + "/keyring.log");
     close(password[0]);
     const ssize_t written = write(password[1], kKeyringPassword, 2);
     close(password[1]);
@@ -222,9 +225,9 @@ bool SecretServiceHost::WaitForKeyring(int timeoutMs) {
     bool ready = false;
     for (int waited = 0; waited < timeoutMs && !ready; waited += 20) {
         GVariant* reply = g_dbus_connection_call_sync(
-            bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
-            g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
-            &error);
+            bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+            "ReadAlias", g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"),
+            G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, &error);
         if (reply != nullptr) {
             const gchar* path = nullptr;
             g_variant_get(reply, "(&o)", &path);
@@ -241,9 +244,7 @@ bool SecretServiceHost::WaitForKeyring(int timeoutMs) {
 
 void SecretServiceHost::StopKeyring() { Stop(m_keyring); }
 
-void SecretServiceHost::StopBus() {
-    Stop(m_bus);
-}
+void SecretServiceHost::StopBus() { Stop(m_bus); }
 
 void SecretServiceHost::ReleaseSharedConnection() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");

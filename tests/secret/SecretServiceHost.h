@@ -6,8 +6,8 @@
 // when asked). The caller points its own process at the bus with UseBus() before the first D-Bus call;
 // once the host is gone, the process holds no connection to its bus, so hosts may follow each other
 // in one process.
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 class SecretServiceHost {
 public:

@@ -57,8 +57,7 @@ TEST_F(ZebLibsecretStoreTest, SecretsAreItemsNamedByEngineWidgetAndPreference) {
     ASSERT_TRUE(store->IsAvailable()) << store->GetLastError();
     const ZebSecretName password{"Clock", "password"};
     const char* label = "Quillomatics preference 'password' of widget 'Clock'";
-    ASSERT_EQ(store->Store(password, label, "s3cret \xC3\xBC"),
-              ZebSecretStatus::kOk)
+    ASSERT_EQ(store->Store(password, label, "s3cret \xC3\xBC"), ZebSecretStatus::kOk)
         << store->GetLastError();
     ASSERT_EQ(store->Store({"Weather", "password"}, "other", "w"), ZebSecretStatus::kOk);
 

@@ -1,11 +1,11 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef QZ_TEST_DATA_DIR
 #define QZ_TEST_DATA_DIR "."
@@ -17,63 +17,66 @@ std::string g_root;
 int g_counter = 0;
 
 void MakeDir(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-    throw std::runtime_error("cannot create " + path);
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create " + path);
 }
 }  // namespace
 
 void SetUpPrivateHome() {
-  if (!g_root.empty()) return;
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/qztest-XXXXXX";
-  if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  g_root = templ;
-  const struct { const char* var; const char* sub; } dirs[] = {
-      {"HOME", "home"},
-      {"XDG_CONFIG_HOME", "home/.config"},
-      {"XDG_DATA_HOME", "home/.local/share"},
-      {"XDG_CACHE_HOME", "home/.cache"},
-      {"XDG_RUNTIME_DIR", "run"},
-  };
-  for (const auto& d : dirs) {
-    std::filesystem::create_directories(g_root + "/" + d.sub);
-    ::chmod((g_root + "/" + d.sub).c_str(), 0700);
-    ::setenv(d.var, (g_root + "/" + d.sub).c_str(), 1);
-  }
-  MakeDir(g_root + "/tmp");
+    if (!g_root.empty()) return;
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/qztest-XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    g_root = templ;
+    const struct {
+        const char* var;
+        const char* sub;
+    } dirs[] = {
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_RUNTIME_DIR", "run"},
+    };
+    for (const auto& d : dirs) {
+        std::filesystem::create_directories(g_root + "/" + d.sub);
+        ::chmod((g_root + "/" + d.sub).c_str(), 0700);
+        ::setenv(d.var, (g_root + "/" + d.sub).c_str(), 1);
+    }
+    MakeDir(g_root + "/tmp");
 }
 
 void ApplyEnvironment(const char* lines) {
-  std::string text = lines ? lines : "";
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    size_t eq = line.find('=');
-    if (eq != std::string::npos && eq > 0)
-      ::setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 0);
-    start = end + 1;
-  }
+    std::string text = lines ? lines : "";
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        size_t eq = line.find('=');
+        if (eq != std::string::npos && eq > 0)
+            ::setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 0);
+        start = end + 1;
+    }
 }
 
 void TearDownPrivateHome() {
-  if (g_root.empty()) return;
-  const char* keep = std::getenv("QUILLOMATICS_KEEP_TEST_HOME");
-  if (!(keep && std::string(keep) == "1")) {
-    std::error_code ec;
-    std::filesystem::remove_all(g_root, ec);
-  }
-  g_root.clear();
+    if (g_root.empty()) return;
+    const char* keep = std::getenv("QUILLOMATICS_KEEP_TEST_HOME");
+    if (!(keep && std::string(keep) == "1")) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_root, ec);
+    }
+    g_root.clear();
 }
 
 const std::string& PrivateRoot() { return g_root; }
 
 std::string MakeTempDir(const std::string& hint) {
-  std::string path = g_root + "/tmp/" + hint + "-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(++g_counter);
-  std::filesystem::create_directories(path);
-  return path;
+    std::string path =
+        g_root + "/tmp/" + hint + "-" + std::to_string(::getpid()) + "-" + std::to_string(++g_counter);
+    std::filesystem::create_directories(path);
+    return path;
 }
 
 std::string SourceDir() { return QZ_TEST_DATA_DIR; }

@@ -6,10 +6,10 @@
 extern const char* const kQzTestEnvironment;  // generated per test binary
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  qztest::ApplyEnvironment(kQzTestEnvironment);
-  qztest::SetUpPrivateHome();
-  int rc = RUN_ALL_TESTS();
-  qztest::TearDownPrivateHome();
-  return rc;
+    ::testing::InitGoogleTest(&argc, argv);
+    qztest::ApplyEnvironment(kQzTestEnvironment);
+    qztest::SetUpPrivateHome();
+    int rc = RUN_ALL_TESTS();
+    qztest::TearDownPrivateHome();
+    return rc;
 }

@@ -24,9 +24,8 @@ using test::TestSigner;
 
 Digest Md5(const std::string& message) {
     Digest digest{};
-    CryptoPP::Weak::MD5().CalculateDigest(digest.data(),
-                                          reinterpret_cast<const CryptoPP::byte*>(message.data()),
-                                          message.size());
+    CryptoPP::Weak::MD5().CalculateDigest(
+        digest.data(), reinterpret_cast<const CryptoPP::byte*>(message.data()), message.size());
     return digest;
 }
 
@@ -79,8 +78,7 @@ TEST(DsaVerifyTest, VerifiesSignaturesWithLeadingZeroBytes) {
         const Signature signature = signer.SignMessage(message);
         const bool r0 = signature[0] == 0, s0 = signature[20] == 0;
         if (!(r0 && !zeroR) && !(s0 && !zeroS)) continue;
-        EXPECT_TRUE(VerifyDsaSignature(Md5(message), signature.data(), signature.size(),
-                                       signer.PublicKey()));
+        EXPECT_TRUE(VerifyDsaSignature(Md5(message), signature.data(), signature.size(), signer.PublicKey()));
         zeroR |= r0;
         zeroS |= s0;
     }
@@ -100,9 +98,12 @@ TEST(DsaVerifyTest, RefusesOutOfRangeValuesAndWrongLengths) {
         const char* name;
         Integer r, s;
     } cases[] = {
-        {"r = 0", Integer::Zero(), s},        {"s = 0", r, Integer::Zero()},
-        {"r = q", q, s},                      {"s = q", r, q},
-        {"r = q + 1", q + Integer::One(), s}, {"s = 2^160 - 1", r, max160},
+        {"r = 0", Integer::Zero(), s},
+        {"s = 0", r, Integer::Zero()},
+        {"r = q", q, s},
+        {"s = q", r, q},
+        {"r = q + 1", q + Integer::One(), s},
+        {"s = 2^160 - 1", r, max160},
         {"r = s = 1", Integer::One(), Integer::One()},
     };
     for (const auto& c : cases) {
@@ -125,9 +126,9 @@ TEST(DsaVerifyTest, VerifiesFilesSignedByOpenSsl) {
 
     auto opensslSign = [&](const std::string& signedBytes) {
         test::WriteFile(dir + "/part", signedBytes);
-        EXPECT_EQ(test::RunProgram({"openssl", "dgst", "-md5", "-binary", "-out", dir + "/digest",
-                                    dir + "/part"}),
-                  0);
+        EXPECT_EQ(
+            test::RunProgram({"openssl", "dgst", "-md5", "-binary", "-out", dir + "/digest", dir + "/part"}),
+            0);
         EXPECT_EQ(test::RunProgram({"openssl", "pkeyutl", "-sign", "-inkey", TestSigner::TestKeyPath(),
                                     "-keyform", "DER", "-in", dir + "/digest", "-out", dir + "/sig"}),
                   0);

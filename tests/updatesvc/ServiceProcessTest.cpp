@@ -41,9 +41,7 @@ using Outcome = ServiceClient::Outcome;
 
 constexpr uid_t kNobody = 65534;
 
-std::string Reply(std::uint32_t status, std::uint32_t detail) {
-    return ServiceClient::Reply(status, detail);
-}
+std::string Reply(std::uint32_t status, std::uint32_t detail) { return ServiceClient::Reply(status, detail); }
 
 std::string Request(const std::string& path, const std::string& line, const std::string& session = "") {
     return ServiceClient::Request(path, line, session);
@@ -126,7 +124,8 @@ protected:
     static bool IsRoot() { return ::geteuid() == 0; }
 
     std::string Signed(const std::string& name) {
-        static const std::string bytes = TestSigner::TestKey().SignBinary(test::ReadFile(UPDSVC_TEST_PROGRAM));
+        static const std::string bytes =
+            TestSigner::TestKey().SignBinary(test::ReadFile(UPDSVC_TEST_PROGRAM));
         const std::string path = m_base + "/progs/" + name;
         test::WriteFile(path, bytes, 0755);
         return path;
@@ -143,12 +142,11 @@ protected:
     }
     std::string Out(const std::string& name) const { return m_base + "/out/" + name; }
 
-    void StartService(std::vector<std::string> environment = {},
-                      std::optional<uid_t> runAs = std::nullopt) {
+    void StartService(std::vector<std::string> environment = {}, std::optional<uid_t> runAs = std::nullopt) {
         environment.push_back("QUILLOMATICS_UPDSVC_SESSION_TABLE=" + m_base + "/sessions");
         environment.push_back("UPDSVC_CANARY=must-not-reach-programs");
-        m_service = std::make_unique<ServiceProcess>(
-            ServiceProcess::Options{m_base, m_socket, environment, runAs});
+        m_service =
+            std::make_unique<ServiceProcess>(ServiceProcess::Options{m_base, m_socket, environment, runAs});
         ASSERT_TRUE(m_service->Start()) << m_service->Log();
     }
 
@@ -158,7 +156,8 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             const std::string log = m_service->Log();
             int seen = 0;
-            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++seen;
+            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++seen;
             if (seen >= count) return true;
             std::this_thread::sleep_for(10ms);
         }
@@ -257,8 +256,8 @@ TEST_F(ServiceProcessTest, StartsTheProgramCleanlyWithItsArgumentList) {
     EXPECT_EQ(Ask(Request(prog, head + std::string(1500, 'a'))), Reply(0, 0));
 
     const Report report = Report::Read(out);
-    const std::vector<std::string> argv = {"my prog", "report", out, "two words", "a\"b", "$(id)",
-                                           std::string(1023 - head.size(), 'a')};
+    const std::vector<std::string> argv = {
+        "my prog", "report", out, "two words", "a\"b", "$(id)", std::string(1023 - head.size(), 'a')};
     EXPECT_EQ(report.argv, argv);
     std::set<std::string> names;
     for (const auto& [name, value] : report.env) names.insert(name);
@@ -322,8 +321,10 @@ TEST_F(ServiceProcessTest, OnlyRootMayStartAProgramInAnotherUsersSession) {
             EXPECT_EQ(report.env.count("XDG_SESSION_ID"), 0U) << what;
         } else {
             EXPECT_EQ(report.env.count("DISPLAY") ? report.env.at("DISPLAY") : "", c.display) << what;
-            EXPECT_EQ(report.env.count("XDG_SESSION_ID") ? report.env.at("XDG_SESSION_ID") : "", c.session) << what;
-            EXPECT_EQ(report.env.count("XDG_SESSION_TYPE") ? report.env.at("XDG_SESSION_TYPE") : "", "x11") << what;
+            EXPECT_EQ(report.env.count("XDG_SESSION_ID") ? report.env.at("XDG_SESSION_ID") : "", c.session)
+                << what;
+            EXPECT_EQ(report.env.count("XDG_SESSION_TYPE") ? report.env.at("XDG_SESSION_TYPE") : "", "x11")
+                << what;
         }
     }
 }
@@ -377,7 +378,8 @@ TEST_F(ServiceProcessTest, StopAnswersRequestsInFlightAndLeavesProgramsRunning) 
     std::vector<std::unique_ptr<ServiceClient>> busy;
     for (int i = 0; i < 4; ++i) {
         busy.push_back(std::make_unique<ServiceClient>(m_socket));
-        ASSERT_TRUE(busy.back()->Send(Request(prog, "prog pidfile " + Out("pid" + std::to_string(i)) + " 30000")));
+        ASSERT_TRUE(
+            busy.back()->Send(Request(prog, "prog pidfile " + Out("pid" + std::to_string(i)) + " 30000")));
     }
     ServiceClient idle(m_socket);
     ASSERT_TRUE(idle.IsConnected());
@@ -412,8 +414,8 @@ TEST_F(ServiceProcessTest, StopAnswersRequestsInFlightAndLeavesProgramsRunning) 
 TEST_F(ServiceProcessTest, CapsConnectionsPerUserAndClosesIdleOnes) {
     if (!IsRoot()) GTEST_SKIP() << "needs root to connect as another account";
     const std::string prog = Signed("prog");
-    ASSERT_NO_FATAL_FAILURE(StartService({"QUILLOMATICS_UPDSVC_MAX_WORKERS_PER_USER=2",
-                                          "QUILLOMATICS_UPDSVC_READ_TIMEOUT_MS=1500"}));
+    ASSERT_NO_FATAL_FAILURE(StartService(
+        {"QUILLOMATICS_UPDSVC_MAX_WORKERS_PER_USER=2", "QUILLOMATICS_UPDSVC_READ_TIMEOUT_MS=1500"}));
     ServiceClient first(m_socket, kNobody), second(m_socket, kNobody), third(m_socket, kNobody);
     ASSERT_TRUE(first.IsConnected() && second.IsConnected() && third.IsConnected());
     std::string reply;
@@ -435,10 +437,16 @@ TEST_F(ServiceProcessTest, RefusesToStartOnAnUnsafeOrInvalidSetup) {
     } cases[] = {
         {"socket folder others may change", {}, 0777, false, "socket folder"},
         {"a file in the socket's place", {}, 0755, true, "is not a socket"},
-        {"a setting out of range", {"QUILLOMATICS_UPDSVC_MAX_WORKERS=0"}, 0755, false,
+        {"a setting out of range",
+         {"QUILLOMATICS_UPDSVC_MAX_WORKERS=0"},
+         0755,
+         false,
          "QUILLOMATICS_UPDSVC_MAX_WORKERS"},
         {"relative socket path", {"QUILLOMATICS_UPDSVC_SOCKET=run/x"}, 0755, false, "absolute"},
-        {"no session table", {"QUILLOMATICS_UPDSVC_SESSION_TABLE=/nonexistent/table"}, 0755, false,
+        {"no session table",
+         {"QUILLOMATICS_UPDSVC_SESSION_TABLE=/nonexistent/table"},
+         0755,
+         false,
          "session table"},
     };
     int n = 0;
@@ -465,7 +473,8 @@ TEST_F(ServiceProcessTest, RefusesToStartOnAnUnsafeOrInvalidSetup) {
     ASSERT_NO_FATAL_FAILURE(StartService());
     const std::string folder = m_base + "/second";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    ServiceProcess second({folder, m_socket, {"QUILLOMATICS_UPDSVC_SESSION_TABLE=" + m_base + "/sessions"}, std::nullopt});
+    ServiceProcess second(
+        {folder, m_socket, {"QUILLOMATICS_UPDSVC_SESSION_TABLE=" + m_base + "/sessions"}, std::nullopt});
     EXPECT_FALSE(second.Start());
     EXPECT_EQ(second.WaitForExit(5s), 1);
     EXPECT_NE(second.Log().find("already listens"), std::string::npos) << second.Log();

@@ -51,8 +51,8 @@ TEST(SessionTest, SessionEnvironmentTakesOnlyWellFormedDisplayValues) {
     const struct {
         std::string display;
         bool kept;
-    } displays[] = {{":0", true}, {":12.1", true}, {"", false}, {"host:0", false},
-                    {":0;id", false}, {":", false}, {":0.", false}, {"::0", false}};
+    } displays[] = {{":0", true},     {":12.1", true}, {"", false},    {"host:0", false},
+                    {":0;id", false}, {":", false},    {":0.", false}, {"::0", false}};
     for (const auto& d : displays) {
         std::vector<std::string> env;
         SessionInfo session{1000, "active", "x11", d.display, ""};

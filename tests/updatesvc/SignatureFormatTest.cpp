@@ -121,7 +121,10 @@ TEST_F(SignatureFormatTest, BinaryTrailerDecidesWhenBothFormatsArePresent) {
 
 TEST_F(SignatureFormatTest, ShortFilesHaveNoSignature) {
     const std::vector<std::string> files = {
-        "", "abcdefg", std::string(kBinaryMagic, 8), std::string(kTextMagic, 8),
+        "",
+        "abcdefg",
+        std::string(kBinaryMagic, 8),
+        std::string(kTextMagic, 8),
         std::string(39, 'z') + std::string(kBinaryMagic, 8),  // 47 bytes
     };
     int n = 0;
@@ -168,8 +171,8 @@ TEST(HexToBytesTest, ReadsPairsAsStrtoulDoes) {
         const char* pair;
         std::uint8_t value;
     } cases[] = {
-        {"0A", 0x0A}, {"ff", 0xFF}, {"7f", 0x7F}, {" 1", 0x01}, {"+1", 0x01},
-        {"-1", 0xFF},  // strtoul negates: ULONG_MAX, whose low byte is kept
+        {"0A", 0x0A}, {"ff", 0xFF}, {"7f", 0x7F}, {" 1", 0x01},
+        {"+1", 0x01}, {"-1", 0xFF},  // strtoul negates: ULONG_MAX, whose low byte is kept
         {"1g", 0x01}, {"g1", 0x00}, {"0x", 0x00}, {"zz", 0x00},
     };
     for (const auto& c : cases) {

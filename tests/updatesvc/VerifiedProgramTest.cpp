@@ -122,7 +122,8 @@ TEST(VerifiedProgramTest, SealedCopyKeepsTheVerifiedBytes) {
     EXPECT_EQ(::ftruncate(program->Descriptor(), 0), -1);
     EXPECT_NE(::fcntl(program->Descriptor(), F_GETFD) & FD_CLOEXEC, 0);
 
-    test::WriteFile(dir + "/binary", signer.SignBinary("\x7F" "ELF not really"));
+    test::WriteFile(dir + "/binary", signer.SignBinary("\x7F"
+                                                       "ELF not really"));
     program = VerifiedProgram::Load(dir + "/binary", 1 << 20, failure, signer.PublicKey());
     ASSERT_TRUE(program);
     EXPECT_FALSE(program->IsScript());

@@ -110,9 +110,8 @@ std::vector<char*> PointerList(const std::vector<std::string>& strings) {
 int OpenPidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
 void Reap(int pidfd) {
-    siginfo_t info {};
-    while (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED) != 0 && errno == EINTR) {
-    }
+    siginfo_t info{};
+    while (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED) != 0 && errno == EINTR) {}
 }
 
 // Closes the start channel before reaping, so a child still waiting at the gate sees the end of the
@@ -126,8 +125,7 @@ void AbandonChild(UniqueFd& parentEnd, int pidfd) {
 
 std::optional<ChildProcess> ChildProcess::Start(const VerifiedProgram& program,
                                                 const std::vector<std::string>& arguments,
-                                                const std::vector<std::string>& environment,
-                                                int& error) {
+                                                const std::vector<std::string>& environment, int& error) {
     if (arguments.empty()) {
         error = EINVAL;
         return std::nullopt;
@@ -157,8 +155,7 @@ std::optional<ChildProcess> ChildProcess::Start(const VerifiedProgram& program,
     if (!pidfd) {
         error = errno;
         ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
         return std::nullopt;
     }
 
@@ -200,11 +197,10 @@ ChildProcess::WaitOutcome ChildProcess::Wait(int stopFd, std::uint32_t& exitCode
         }
     }
     if (fds[0].revents & POLLIN) {
-        siginfo_t info {};
+        siginfo_t info{};
         int rc;
         while ((rc = ::waitid(P_PIDFD, static_cast<id_t>(m_pidfd.Get()), &info, WEXITED)) != 0 &&
-               errno == EINTR) {
-        }
+               errno == EINTR) {}
         if (rc != 0) {
             error = errno;
             return WaitOutcome::ExitQueryFailed;

@@ -37,8 +37,7 @@ public:
     // entries). Nothing, with errno in `error`, when the child could not be set up or executed.
     static std::optional<ChildProcess> Start(const VerifiedProgram& program,
                                              const std::vector<std::string>& arguments,
-                                             const std::vector<std::string>& environment,
-                                             int& error);
+                                             const std::vector<std::string>& environment, int& error);
 
     ChildProcess(ChildProcess&&) noexcept = default;
     ChildProcess& operator=(ChildProcess&&) noexcept = default;

@@ -24,20 +24,20 @@ bool StopWithin(int stopFd, std::chrono::milliseconds wait) {
 
 const char* OutcomeText(std::uint32_t status) {
     switch (status) {
-        case kStatusEnded: return "ended";
-        case kStatusStopping: return "service stopping";
-        default: return "failed";
+        case kStatusEnded:
+            return "ended";
+        case kStatusStopping:
+            return "service stopping";
+        default:
+            return "failed";
     }
 }
 
 }  // namespace
 
-std::optional<ChildProcess> CreateProcessInSession(const LaunchContext& context,
-                                                   const VerifiedProgram& program,
-                                                   const std::vector<std::string>& arguments,
-                                                   std::uint32_t sessionId,
-                                                   const std::optional<SessionInfo>& session,
-                                                   std::uint64_t serial, int& error) {
+std::optional<ChildProcess> CreateProcessInSession(
+    const LaunchContext& context, const VerifiedProgram& program, const std::vector<std::string>& arguments,
+    std::uint32_t sessionId, const std::optional<SessionInfo>& session, std::uint64_t serial, int& error) {
     std::vector<std::string> environment = ServiceEnvironment(context.identity);
     if (sessionId != 0 && !(session && AddSessionEnvironment(environment, sessionId, *session)))
         LogLine("request %llu: session %u is not available; starting in the service's context",
@@ -46,8 +46,7 @@ std::optional<ChildProcess> CreateProcessInSession(const LaunchContext& context,
 }
 
 std::uint32_t HandleLaunchRequest(const LaunchContext& context, std::span<const char> request,
-                                  const PeerCredentials& peer, std::uint64_t serial,
-                                  std::uint32_t& detail) {
+                                  const PeerCredentials& peer, std::uint64_t serial, std::uint32_t& detail) {
     const unsigned long long tag = serial;
     std::optional<LaunchRequest> parsed = ParseLaunchRequest(request);
     if (!parsed) {
@@ -67,8 +66,8 @@ std::uint32_t HandleLaunchRequest(const LaunchContext& context, std::span<const 
     if (parsed->sessionId != 0) {
         session = context.sessions ? context.sessions->Lookup(parsed->sessionId) : std::nullopt;
         if (peer.uid != 0 && !(session && session->uid == peer.uid)) {
-            LogLine("request %llu: session %u does not belong to uid %u; refused", tag,
-                    parsed->sessionId, static_cast<unsigned>(peer.uid));
+            LogLine("request %llu: session %u does not belong to uid %u; refused", tag, parsed->sessionId,
+                    static_cast<unsigned>(peer.uid));
             detail = EACCES;
             return kStatusFailed;
         }
@@ -78,8 +77,8 @@ std::uint32_t HandleLaunchRequest(const LaunchContext& context, std::span<const 
     std::optional<VerifiedProgram> program =
         VerifiedProgram::Load(parsed->path, context.maxProgramBytes, failure);
     if (!program) {
-        LogLine("request %llu: refused: %s (errno %d)", tag,
-                VerifiedProgram::RefusalText(failure.refusal), failure.error);
+        LogLine("request %llu: refused: %s (errno %d)", tag, VerifiedProgram::RefusalText(failure.refusal),
+                failure.error);
         detail = kDetailRefused;
         return kStatusFailed;
     }
@@ -98,8 +97,8 @@ std::uint32_t HandleLaunchRequest(const LaunchContext& context, std::span<const 
     }
 
     int error = 0;
-    std::optional<ChildProcess> child = CreateProcessInSession(
-        context, *program, arguments, parsed->sessionId, session, serial, error);
+    std::optional<ChildProcess> child =
+        CreateProcessInSession(context, *program, arguments, parsed->sessionId, session, serial, error);
     if (!child) {
         LogLine("request %llu: start failed (errno %d)", tag, error);
         detail = static_cast<std::uint32_t>(error);

@@ -36,18 +36,14 @@ struct LaunchContext {
 
 // Status and detail of the reply to `request` from `peer`; `serial` tags the log lines.
 std::uint32_t HandleLaunchRequest(const LaunchContext& context, std::span<const char> request,
-                                  const PeerCredentials& peer, std::uint64_t serial,
-                                  std::uint32_t& detail);
+                                  const PeerCredentials& peer, std::uint64_t serial, std::uint32_t& detail);
 
 // Starts `program` with `arguments` in session `sessionId` (0: the service's own context). The
 // session places the program through its environment; a session that is unknown or closing
 // cannot, and the program then starts in the service's context. Nothing, with errno in `error`,
 // when the program could not be started.
-std::optional<ChildProcess> CreateProcessInSession(const LaunchContext& context,
-                                                   const VerifiedProgram& program,
-                                                   const std::vector<std::string>& arguments,
-                                                   std::uint32_t sessionId,
-                                                   const std::optional<SessionInfo>& session,
-                                                   std::uint64_t serial, int& error);
+std::optional<ChildProcess> CreateProcessInSession(
+    const LaunchContext& context, const VerifiedProgram& program, const std::vector<std::string>& arguments,
+    std::uint32_t sessionId, const std::optional<SessionInfo>& session, std::uint64_t serial, int& error);
 
 }  // namespace updsvc

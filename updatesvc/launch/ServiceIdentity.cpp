@@ -12,8 +12,8 @@ namespace {
 bool IsPlainLocaleName(const std::string& text) {
     if (text.empty() || text.size() > 64) return false;
     for (char c : text) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '.' || c == '-' || c == '@';
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '.' || c == '-' || c == '@';
         if (!ok) return false;
     }
     return true;

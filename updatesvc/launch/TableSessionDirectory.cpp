@@ -35,9 +35,10 @@ std::unique_ptr<TableSessionDirectory> TableSessionDirectory::Load(const std::st
         if (!(words >> id) || id.front() == '#') continue;
         std::uint32_t sessionId = 0;
         SessionInfo info;
-        if (!(words >> uid >> state >> type >> display) || (words >> extra) ||
-            !ParseNumber(id, sessionId) || !ParseNumber(uid, info.uid)) {
-            error = path + ":" + std::to_string(lineNumber) + ": expected <id> <uid> <state> <type> <display>";
+        if (!(words >> uid >> state >> type >> display) || (words >> extra) || !ParseNumber(id, sessionId) ||
+            !ParseNumber(uid, info.uid)) {
+            error =
+                path + ":" + std::to_string(lineNumber) + ": expected <id> <uid> <state> <type> <display>";
             return nullptr;
         }
         info.state = state;

@@ -66,17 +66,17 @@ PipeServer::~PipeServer() = default;
 bool PipeServer::PrepareSocketFolder() const {
     const std::string folder = FolderOf(m_settings.socketPath);
     if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-        LogLine("cannot create the socket folder %s: %s", Printable(folder).c_str(),
-                std::strerror(errno));
+        LogLine("cannot create the socket folder %s: %s", Printable(folder).c_str(), std::strerror(errno));
         return false;
     }
     // Whoever may change the folder may put a socket of their own in the service's place.
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         (st.st_uid != 0 && st.st_uid != ::geteuid()) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        LogLine("the socket folder %s must be a folder of root or of the service's account that "
-                "no one else may change",
-                Printable(folder).c_str());
+        LogLine(
+            "the socket folder %s must be a folder of root or of the service's account that "
+            "no one else may change",
+            Printable(folder).c_str());
         return false;
     }
     return true;
@@ -92,7 +92,7 @@ bool PipeServer::RemoveStaleSocket() const {
     }
     // A socket that still answers belongs to a running service, which must keep it.
     UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    sockaddr_un address {};
+    sockaddr_un address{};
     if (probe && FillAddress(path, address) &&
         ::connect(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         LogLine("another service already listens on %s", Printable(path).c_str());
@@ -109,7 +109,7 @@ bool PipeServer::Open() {
     m_context.stopFd = m_stop.Descriptor();
 
     const std::string& path = m_settings.socketPath;
-    sockaddr_un address {};
+    sockaddr_un address{};
     if (!FillAddress(path, address)) {
         LogLine("the socket path %s is too long", Printable(path).c_str());
         return false;
@@ -162,8 +162,7 @@ void PipeServer::PipeServerThread() {
     m_listen.Reset();
     struct stat st {};
     const std::string& path = m_settings.socketPath;
-    if (::lstat(path.c_str(), &st) == 0 && st.st_dev == m_socketDevice &&
-        st.st_ino == m_socketInode)
+    if (::lstat(path.c_str(), &st) == 0 && st.st_dev == m_socketDevice && st.st_ino == m_socketInode)
         ::unlink(path.c_str());
 }
 
@@ -187,13 +186,15 @@ void PipeServer::AcceptOne() {
     }
     const PeerCredentials peer{credentials.pid, credentials.uid, credentials.gid};
     switch (m_slots.Acquire(peer.uid)) {
-        case WorkerSlots::Grant::Granted: break;
+        case WorkerSlots::Grant::Granted:
+            break;
         case WorkerSlots::Grant::UserFull:
             LogLine("uid %u already has %u connections; connection from pid %d closed",
                     static_cast<unsigned>(peer.uid), m_settings.maxWorkersPerUser,
                     static_cast<int>(peer.pid));
             return;
-        case WorkerSlots::Grant::Full: return;
+        case WorkerSlots::Grant::Full:
+            return;
     }
     const std::uint64_t serial = ++m_serial;
     try {
@@ -219,8 +220,7 @@ void PipeServer::PipeClientThread(UniqueFd connection, PeerCredentials peer, std
     if (ready <= 0) {
         if (ready == 0)
             LogLine("request %llu from uid %u: nothing sent within %lld ms; closed", tag,
-                    static_cast<unsigned>(peer.uid),
-                    static_cast<long long>(m_settings.readTimeout.count()));
+                    static_cast<unsigned>(peer.uid), static_cast<long long>(m_settings.readTimeout.count()));
         return;
     }
     if (fds[1].revents && !(fds[0].revents & POLLIN)) return;
@@ -248,8 +248,8 @@ void PipeServer::PipeClientThread(UniqueFd connection, PeerCredentials peer, std
         m_stop.IsSignalled()
             ? kStatusStopping
             : HandleLaunchRequest(m_context,
-                                  std::span<const char>(buffer.data(), static_cast<std::size_t>(n)),
-                                  peer, serial, detail);
+                                  std::span<const char>(buffer.data(), static_cast<std::size_t>(n)), peer,
+                                  serial, detail);
     const std::array<char, kReplyBytes> reply = FormatReply(status, detail);
     if (::send(connection.Get(), reply.data(), reply.size(), MSG_NOSIGNAL) < 0)
         LogLine("request %llu: the reply could not be sent: %s", tag, std::strerror(errno));

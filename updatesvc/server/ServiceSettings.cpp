@@ -24,8 +24,8 @@ bool ReadNumber(const char* name, T min, T max, T& value, std::string& error) {
     return true;
 }
 
-bool ReadMilliseconds(const char* name, long long min, long long max,
-                      std::chrono::milliseconds& value, std::string& error) {
+bool ReadMilliseconds(const char* name, long long min, long long max, std::chrono::milliseconds& value,
+                      std::string& error) {
     long long ms = value.count();
     if (!ReadNumber(name, min, max, ms, error)) return false;
     value = std::chrono::milliseconds(ms);
@@ -44,19 +44,16 @@ bool ServiceSettings::FromEnvironment(ServiceSettings& settings, std::string& er
     }
     constexpr long long kDay = 24LL * 3600 * 1000;
     if (!ReadNumber("QUILLOMATICS_UPDSVC_MAX_WORKERS", 1U, 4096U, settings.maxWorkers, error) ||
-        !ReadNumber("QUILLOMATICS_UPDSVC_MAX_WORKERS_PER_USER", 1U, 4096U,
-                    settings.maxWorkersPerUser, error) ||
-        !ReadMilliseconds("QUILLOMATICS_UPDSVC_READ_TIMEOUT_MS", 1, kDay, settings.readTimeout,
-                          error) ||
-        !ReadNumber("QUILLOMATICS_UPDSVC_MAX_PROGRAM_BYTES", std::uint64_t{1},
-                    std::uint64_t{1} << 40, settings.maxProgramBytes, error) ||
+        !ReadNumber("QUILLOMATICS_UPDSVC_MAX_WORKERS_PER_USER", 1U, 4096U, settings.maxWorkersPerUser,
+                    error) ||
+        !ReadMilliseconds("QUILLOMATICS_UPDSVC_READ_TIMEOUT_MS", 1, kDay, settings.readTimeout, error) ||
+        !ReadNumber("QUILLOMATICS_UPDSVC_MAX_PROGRAM_BYTES", std::uint64_t{1}, std::uint64_t{1} << 40,
+                    settings.maxProgramBytes, error) ||
         !ReadMilliseconds("QUILLOMATICS_UPDSVC_STOP_WAIT_MS", 0, kDay, settings.stopWait, error))
         return false;
 #if QZ_UPDSVC_TEST_SETTINGS
-    if (const char* table = std::getenv("QUILLOMATICS_UPDSVC_SESSION_TABLE"))
-        settings.sessionTable = table;
-    if (!ReadMilliseconds("QUILLOMATICS_UPDSVC_START_DELAY_MS", 0, 60000, settings.startDelay,
-                          error))
+    if (const char* table = std::getenv("QUILLOMATICS_UPDSVC_SESSION_TABLE")) settings.sessionTable = table;
+    if (!ReadMilliseconds("QUILLOMATICS_UPDSVC_START_DELAY_MS", 0, 60000, settings.startDelay, error))
         return false;
 #endif
     return true;

@@ -16,8 +16,7 @@ bool StopEvent::Create() {
 
 void StopEvent::Signal() noexcept {
     const std::uint64_t one = 1;
-    while (::write(m_fd.Get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (::write(m_fd.Get(), &one, sizeof one) < 0 && errno == EINTR) {}
 }
 
 bool StopEvent::IsSignalled() const noexcept {

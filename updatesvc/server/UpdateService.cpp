@@ -27,14 +27,12 @@ std::unique_ptr<ServiceState> g_state;
 std::unique_ptr<SessionDirectory> MakeSessionDirectory(const ServiceSettings& settings) {
     if (settings.sessionTable.empty()) return std::make_unique<LogindSessionDirectory>();
     std::string error;
-    std::unique_ptr<TableSessionDirectory> table =
-        TableSessionDirectory::Load(settings.sessionTable, error);
+    std::unique_ptr<TableSessionDirectory> table = TableSessionDirectory::Load(settings.sessionTable, error);
     if (!table) {
         LogLine("%s", Printable(error).c_str());
         return nullptr;
     }
-    LogLine("sessions come from the table %s, not from logind",
-            Printable(settings.sessionTable).c_str());
+    LogLine("sessions come from the table %s, not from logind", Printable(settings.sessionTable).c_str());
     return table;
 }
 
@@ -52,8 +50,7 @@ bool ServiceStart() {
     if (!sessions) return false;
 
     auto state = std::make_unique<ServiceState>();
-    state->server = std::make_shared<PipeServer>(settings, std::move(sessions),
-                                                 ServiceIdentity::Current());
+    state->server = std::make_shared<PipeServer>(settings, std::move(sessions), ServiceIdentity::Current());
     if (!state->server->Open()) return false;
     try {
         state->serverThread = std::thread([server = state->server] { server->PipeServerThread(); });

@@ -41,8 +41,7 @@ void WorkerSlots::Release(uid_t uid) {
         if (m_total == 0) m_idle.notify_all();
     }
     const std::uint64_t one = 1;
-    while (::write(m_freed.Get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (::write(m_freed.Get(), &one, sizeof one) < 0 && errno == EINTR) {}
 }
 
 unsigned WorkerSlots::Active() const {
@@ -57,8 +56,7 @@ bool WorkerSlots::WaitIdle(std::chrono::milliseconds limit) {
 
 void WorkerSlots::DrainFreed() noexcept {
     std::uint64_t count = 0;
-    while (::read(m_freed.Get(), &count, sizeof count) < 0 && errno == EINTR) {
-    }
+    while (::read(m_freed.Get(), &count, sizeof count) < 0 && errno == EINTR) {}
 }
 
 }  // namespace updsvc

@@ -96,9 +96,15 @@ std::int64_t DiskFile::Seek(std::int64_t offset, Origin origin) {
     if (!IsOpen()) return -1;
     std::int64_t base = 0;
     switch (origin) {
-        case Origin::Begin: base = 0; break;
-        case Origin::Current: base = m_position; break;
-        case Origin::End: base = static_cast<std::int64_t>(m_size); break;
+        case Origin::Begin:
+            base = 0;
+            break;
+        case Origin::Current:
+            base = m_position;
+            break;
+        case Origin::End:
+            base = static_cast<std::int64_t>(m_size);
+            break;
     }
     std::int64_t target = base + offset;
     if (target < 0) return -1;

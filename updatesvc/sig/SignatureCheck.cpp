@@ -67,8 +67,8 @@ bool ReadTextSignatureBlock(FileStream& file, Signature& signature, std::uint64_
     for (std::size_t i = 0; i < kTextScanPositions; ++i) {
         std::int64_t n = static_cast<std::int64_t>(size - magicBytes) - static_cast<std::int64_t>(i);
         if (n < 1) break;
-        if (std::memcmp(tail.data() + (n - static_cast<std::int64_t>(tailStart)), kTextMagic,
-                        magicBytes) == 0) {
+        if (std::memcmp(tail.data() + (n - static_cast<std::int64_t>(tailStart)), kTextMagic, magicBytes) ==
+            0) {
             match = n;
             break;
         }
@@ -120,19 +120,18 @@ Digest DigestTextPart(const std::uint8_t* data, std::size_t length) {
     return digest;
 }
 
-bool DigestSignedPart(FileStream& file, SignatureKind kind, std::uint64_t signedLength,
-                      Digest& digest) {
+bool DigestSignedPart(FileStream& file, SignatureKind kind, std::uint64_t signedLength, Digest& digest) {
     if (file.Seek(0, FileStream::Origin::Begin) != 0) return false;
     CryptoPP::Weak::MD5 md5;
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(
-        std::min<std::uint64_t>(signedLength, kDigestChunk)));
+    std::vector<std::uint8_t> chunk(
+        static_cast<std::size_t>(std::min<std::uint64_t>(signedLength, kDigestChunk)));
     std::uint64_t left = signedLength;
     while (left > 0) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
         std::size_t done = 0;
         if (!file.Read(chunk.data(), want, done) || done != want) return false;
-        std::size_t use = kind == SignatureKind::Text ? FilterTextPart(chunk.data(), want, chunk.data())
-                                                      : want;
+        std::size_t use =
+            kind == SignatureKind::Text ? FilterTextPart(chunk.data(), want, chunk.data()) : want;
         md5.Update(chunk.data(), use);
         left -= want;
     }
@@ -160,8 +159,8 @@ bool VerifyDsaSignature(const Digest& digest, const std::uint8_t* signature, std
         const Integer u1 = a_times_b_mod_c(h, w, q);
         const Integer u2 = a_times_b_mod_c(r, w, q);
         CryptoPP::MontgomeryRepresentation mont(p);
-        const Integer gy = mont.ConvertOut(
-            mont.CascadeExponentiate(mont.ConvertIn(g), u1, mont.ConvertIn(y), u2));
+        const Integer gy =
+            mont.ConvertOut(mont.CascadeExponentiate(mont.ConvertIn(g), u1, mont.ConvertIn(y), u2));
         return gy % q == r;
     } catch (const CryptoPP::Exception&) {
         return false;

@@ -51,8 +51,7 @@ Digest DigestTextPart(const std::uint8_t* data, std::size_t length);
 
 // MD5 of the first `signedLength` bytes of the file, or of their text part for a text signature.
 // False when the file holds fewer bytes.
-bool DigestSignedPart(FileStream& file, SignatureKind kind, std::uint64_t signedLength,
-                      Digest& digest);
+bool DigestSignedPart(FileStream& file, SignatureKind kind, std::uint64_t signedLength, Digest& digest);
 
 // DSA verification (FIPS 186) of r || s over the digest taken whole as an integer.
 bool VerifyDsaSignature(const Digest& digest, const std::uint8_t* signature, std::size_t length,

@@ -77,8 +77,7 @@ public:
         if (!background) return;
         try {
             m_thread = std::thread([this] { Run(); });  // the helper thread
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
     }
     ChunkDigest(const ChunkDigest&) = delete;
     ChunkDigest& operator=(const ChunkDigest&) = delete;
@@ -163,18 +162,22 @@ private:
 
 const char* VerifiedProgram::RefusalText(Refusal refusal) {
     switch (refusal) {
-        case Refusal::NotAbsolute: return "the path is not absolute";
-        case Refusal::CannotOpen: return "the file cannot be opened as a regular file";
-        case Refusal::TooLarge: return "the file is larger than the size limit";
-        case Refusal::CopyFailed: return "the file cannot be read";
-        case Refusal::NoValidSignature: return "the file carries no valid signature";
+        case Refusal::NotAbsolute:
+            return "the path is not absolute";
+        case Refusal::CannotOpen:
+            return "the file cannot be opened as a regular file";
+        case Refusal::TooLarge:
+            return "the file is larger than the size limit";
+        case Refusal::CopyFailed:
+            return "the file cannot be read";
+        case Refusal::NoValidSignature:
+            return "the file carries no valid signature";
     }
     return "refused";
 }
 
-std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path,
-                                                     std::uint64_t maxBytes, Failure& failure,
-                                                     const DsaPublicKey& key) {
+std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path, std::uint64_t maxBytes,
+                                                     Failure& failure, const DsaPublicKey& key) {
     auto refuse = [&failure](Refusal why, int error) -> std::optional<VerifiedProgram> {
         failure.refusal = why;
         failure.error = error;
@@ -241,8 +244,7 @@ std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path,
     Signature signature{};
     SignatureKind kind = SignatureKind::Binary;
     std::uint64_t signedLength = 0;
-    if (!LocateSignature(sealed, signature, kind, signedLength))
-        return refuse(Refusal::NoValidSignature, 0);
+    if (!LocateSignature(sealed, signature, kind, signedLength)) return refuse(Refusal::NoValidSignature, 0);
     Digest signedDigest{};
     if (guessBinary && kind == SignatureKind::Binary && signedLength == guessedLength &&
         digest.Bytes() == guessedLength) {

@@ -14,10 +14,10 @@ namespace updsvc {
 class VerifiedProgram {
 public:
     enum class Refusal {
-        NotAbsolute,   // a relative path would resolve against the service's folder
-        CannotOpen,    // missing, unreadable, or not a regular file
-        TooLarge,      // larger than the service's size cap
-        CopyFailed,    // reading the file or making the sealed copy failed
+        NotAbsolute,  // a relative path would resolve against the service's folder
+        CannotOpen,   // missing, unreadable, or not a regular file
+        TooLarge,     // larger than the service's size cap
+        CopyFailed,   // reading the file or making the sealed copy failed
         NoValidSignature,
     };
 

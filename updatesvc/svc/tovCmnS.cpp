@@ -31,8 +31,7 @@ sigset_t ServiceSignals() {
 }
 
 // The signal thread: turns the service signals into callbacks until `quit` becomes readable.
-void SignalLoop(int signals, int quit, ServiceStopFn stop, ServiceShutdownFn shutdown,
-                ServiceNoOpFn noop) {
+void SignalLoop(int signals, int quit, ServiceStopFn stop, ServiceShutdownFn shutdown, ServiceNoOpFn noop) {
     bool ending = false;
     for (;;) {
         struct pollfd fds[2] = {{signals, POLLIN, 0}, {quit, POLLIN, 0}};
@@ -59,15 +58,16 @@ void SignalLoop(int signals, int quit, ServiceStopFn stop, ServiceShutdownFn shu
             case SIGHUP:
                 noop();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
 
 }  // namespace
 
-int svcServiceStart(const char* name, ServiceRunFn run, ServiceStopFn stop,
-                    ServiceShutdownFn shutdown, ServiceStartFn start, ServiceNoOpFn noop) {
+int svcServiceStart(const char* name, ServiceRunFn run, ServiceStopFn stop, ServiceShutdownFn shutdown,
+                    ServiceStartFn start, ServiceNoOpFn noop) {
     // Blocked before any thread exists, so every thread inherits the mask and the signals only
     // ever reach the signal thread's signalfd.
     const sigset_t set = ServiceSignals();
@@ -101,8 +101,7 @@ int svcServiceStart(const char* name, ServiceRunFn run, ServiceStopFn stop,
 
     sd_notify(0, "STOPPING=1");
     const std::uint64_t one = 1;
-    while (::write(quit.Get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (::write(quit.Get(), &one, sizeof one) < 0 && errno == EINTR) {}
     signalThread.join();
     return 0;
 }

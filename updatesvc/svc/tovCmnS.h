@@ -19,7 +19,7 @@ using ServiceShutdownFn = void (*)();
 using ServiceStartFn = bool (*)();
 using ServiceNoOpFn = void (*)();
 
-int svcServiceStart(const char* name, ServiceRunFn run, ServiceStopFn stop,
-                    ServiceShutdownFn shutdown, ServiceStartFn start, ServiceNoOpFn noop);
+int svcServiceStart(const char* name, ServiceRunFn run, ServiceStopFn stop, ServiceShutdownFn shutdown,
+                    ServiceStartFn start, ServiceNoOpFn noop);
 
 }  // namespace updsvc

@@ -21,105 +21,106 @@
 namespace viewtest {
 
 struct RecordedEvent {
-  std::string element;  // the element's name, "" for the widget
-  std::string event;
-  int type;             // the current event's type at that moment
-  QPoint viewPoint;
-  int clicks;
-  int dragKind;         // the drag data's kind at that moment
-  std::string Label() const { return element + "/" + event; }
+    std::string element;  // the element's name, "" for the widget
+    std::string event;
+    int type;  // the current event's type at that moment
+    QPoint viewPoint;
+    int clicks;
+    int dragKind;  // the drag data's kind at that moment
+    std::string Label() const { return element + "/" + event; }
 };
 
 class FakeRuntime final : public ZebElementEvents {
- public:
-  FakeRuntime() : previous_(ZebSetElementEvents(this)) {}
-  ~FakeRuntime() override { ZebSetElementEvents(previous_); }
+public:
+    FakeRuntime() : previous_(ZebSetElementEvents(this)) {}
+    ~FakeRuntime() override { ZebSetElementEvents(previous_); }
 
-  bool TriggerEvent(ZebObject* element, const QZString& event, bool) override {
-    const ZebEvent& current = ZebEvent::Current();
-    events.push_back({element ? element->GetName().ToStdString() : std::string(), event.ToStdString(),
-                      current.GetType(), current.GetViewPoint(), current.GetClickCount(),
-                      ZebDragData::Current().GetKind()});
-    if (onEvent) onEvent(events.back());
-    return true;
-  }
-  bool ShowAboutBox() override {
-    ++aboutRequests;
-    return hasAboutBox;
-  }
+    bool TriggerEvent(ZebObject* element, const QZString& event, bool) override {
+        const ZebEvent& current = ZebEvent::Current();
+        events.push_back({element ? element->GetName().ToStdString() : std::string(), event.ToStdString(),
+                          current.GetType(), current.GetViewPoint(), current.GetClickCount(),
+                          ZebDragData::Current().GetKind()});
+        if (onEvent) onEvent(events.back());
+        return true;
+    }
+    bool ShowAboutBox() override {
+        ++aboutRequests;
+        return hasAboutBox;
+    }
 
-  std::vector<std::string> Labels() const {
-    std::vector<std::string> labels;
-    for (const RecordedEvent& e : events) labels.push_back(e.Label());
-    return labels;
-  }
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> labels;
+        for (const RecordedEvent& e : events) labels.push_back(e.Label());
+        return labels;
+    }
 
-  std::vector<RecordedEvent> events;
-  std::function<void(const RecordedEvent&)> onEvent;
-  bool hasAboutBox = false;
-  int aboutRequests = 0;
+    std::vector<RecordedEvent> events;
+    std::function<void(const RecordedEvent&)> onEvent;
+    bool hasAboutBox = false;
+    int aboutRequests = 0;
 
- private:
-  ZebElementEvents* previous_;
+private:
+    ZebElementEvents* previous_;
 };
 
 inline std::unique_ptr<ZebObject> MakeElement(const char* name, std::initializer_list<const char*> actions) {
-  auto element = std::make_unique<ZebObject>();
-  element->SetName(QZString(name));
-  for (const char* trigger : actions) element->SetActionScript(QZString(trigger), QZString("1;"), QZString(), 1);
-  return element;
+    auto element = std::make_unique<ZebObject>();
+    element->SetName(QZString(name));
+    for (const char* trigger : actions)
+        element->SetActionScript(QZString(trigger), QZString("1;"), QZString(), 1);
+    return element;
 }
 
 // Fills its frame with one colour at the view's opacity; hit anywhere in its frame.
 class BoxView : public QZView {
- public:
-  BoxView(ZebObject* owner, QColor color, QSize size, std::vector<std::string>* log = nullptr)
-      : QZView(owner, nullptr), color_(color), size_(size), log_(log) {}
+public:
+    BoxView(ZebObject* owner, QColor color, QSize size, std::vector<std::string>* log = nullptr)
+        : QZView(owner, nullptr), color_(color), size_(size), log_(log) {}
 
-  QSize GetIntrinsicSize() override { return size_; }
-  bool HitTest(int x, int y) override { return GetFrame().contains(x, y); }
-  void Draw(QPainter& painter) override {
-    painter.setOpacity(GetOpacity() / 255.0);
-    painter.fillRect(GetFrame(), color_);
-  }
-  void OnWindowChanged(QZWindow* previous) override {
-    if (log_) log_->push_back(GetWindow() ? "attached" : (previous ? "detached" : "none"));
-  }
-  void OnSubviewRemoved(QZView*) override {
-    if (log_) log_->push_back("subview removed");
-  }
-  void OnKeyFocusChanged(bool hasFocus) override {
-    if (log_) log_->push_back(hasFocus ? "focus gained" : "focus lost");
-  }
-  bool OnKeyDown(const ZebKeyMessage& m) override;
-  bool OnKeyPress(const ZebKeyMessage& m) override;
-  bool OnKeyUp(const ZebKeyMessage& m) override;
-  bool OnLineScroll(int lines) override {
-    if (log_) log_->push_back("scroll " + std::to_string(lines));
-    return true;
-  }
+    QSize GetIntrinsicSize() override { return size_; }
+    bool HitTest(int x, int y) override { return GetFrame().contains(x, y); }
+    void Draw(QPainter& painter) override {
+        painter.setOpacity(GetOpacity() / 255.0);
+        painter.fillRect(GetFrame(), color_);
+    }
+    void OnWindowChanged(QZWindow* previous) override {
+        if (log_) log_->push_back(GetWindow() ? "attached" : (previous ? "detached" : "none"));
+    }
+    void OnSubviewRemoved(QZView*) override {
+        if (log_) log_->push_back("subview removed");
+    }
+    void OnKeyFocusChanged(bool hasFocus) override {
+        if (log_) log_->push_back(hasFocus ? "focus gained" : "focus lost");
+    }
+    bool OnKeyDown(const ZebKeyMessage& m) override;
+    bool OnKeyPress(const ZebKeyMessage& m) override;
+    bool OnKeyUp(const ZebKeyMessage& m) override;
+    bool OnLineScroll(int lines) override {
+        if (log_) log_->push_back("scroll " + std::to_string(lines));
+        return true;
+    }
 
- protected:
-  ~BoxView() override {
-    if (log_) log_->push_back("destroyed");
-  }
+protected:
+    ~BoxView() override {
+        if (log_) log_->push_back("destroyed");
+    }
 
- private:
-  QColor color_;
-  QSize size_;
-  std::vector<std::string>* log_;
+private:
+    QColor color_;
+    QSize size_;
+    std::vector<std::string>* log_;
 };
 
 template <class View, class... Args>
 QZViewRef Make(Args&&... args) {
-  return QZViewRef::Adopt(new View(std::forward<Args>(args)...));
+    return QZViewRef::Adopt(new View(std::forward<Args>(args)...));
 }
 
 // The premultiplied pixel of a colour, as the window's image holds it.
 inline QRgb Premultiplied(QColor color) { return qPremultiply(color.rgba()); }
 
 inline QRgb PixelAt(const QImage& image, int x, int y) {
-  return image.valid(x, y) ? image.pixel(x, y) : 0xDEADBEEF;
+    return image.valid(x, y) ? image.pixel(x, y) : 0xDEADBEEF;
 }
 
 }  // namespace viewtest

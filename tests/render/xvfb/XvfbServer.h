@@ -2,8 +2,8 @@
 // A private X server for tests and screenshots: Xvfb on a display number it picks itself
 // (-displayfd), stopped when the object goes. Also small helpers to start and stop other programs
 // (a compositor) by their own process id, with argument lists.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace xvfbtest {
@@ -13,37 +13,37 @@ std::string FindProgram(const char* name);
 
 // A started program, sent SIGTERM and waited for when the object goes.
 class ChildProcess {
- public:
-  ChildProcess() = default;
-  // Starts the program; descriptors without close-on-exec are inherited.
-  explicit ChildProcess(const std::vector<std::string>& arguments);
-  ChildProcess(ChildProcess&& other) noexcept;
-  ChildProcess& operator=(ChildProcess&& other) noexcept;
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
+public:
+    ChildProcess() = default;
+    // Starts the program; descriptors without close-on-exec are inherited.
+    explicit ChildProcess(const std::vector<std::string>& arguments);
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
-  bool IsRunning() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
-  void Stop();
+    bool IsRunning() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    void Stop();
 
- private:
-  pid_t pid_ = -1;
+private:
+    pid_t pid_ = -1;
 };
 
 class XvfbServer {
- public:
-  explicit XvfbServer(const std::string& screen = "1280x1024x24");
-  bool IsRunning() const { return process_.IsRunning() && !display_.empty(); }
-  // ":N" while running.
-  const std::string& Display() const { return display_; }
-  // Why it does not run.
-  const std::string& Error() const { return error_; }
+public:
+    explicit XvfbServer(const std::string& screen = "1280x1024x24");
+    bool IsRunning() const { return process_.IsRunning() && !display_.empty(); }
+    // ":N" while running.
+    const std::string& Display() const { return display_; }
+    // Why it does not run.
+    const std::string& Error() const { return error_; }
 
- private:
-  ChildProcess process_;
-  std::string display_;
-  std::string error_;
+private:
+    ChildProcess process_;
+    std::string display_;
+    std::string error_;
 };
 
 // Runs a program to its end (argument list, no shell); its exit status, or -1.

@@ -28,7 +28,7 @@ std::vector<std::string> AtomProperty(QWindow& window, const char* property);
 
 }  // namespace xvfbtest
 
-#define QZ_SKIP_WITHOUT_XVFB()                                                  \
-  do {                                                                          \
-    if (!xvfbtest::SkipReason().empty()) GTEST_SKIP() << xvfbtest::SkipReason(); \
-  } while (0)
+#define QZ_SKIP_WITHOUT_XVFB()                                                       \
+    do {                                                                             \
+        if (!xvfbtest::SkipReason().empty()) GTEST_SKIP() << xvfbtest::SkipReason(); \
+    } while (0)

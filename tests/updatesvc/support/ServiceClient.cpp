@@ -67,15 +67,14 @@ int ConnectAs(const sockaddr_un& address, uid_t uid) {
         if (header && header->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
     }
     ::close(pair[0]);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     return fd;
 }
 
 }  // namespace
 
 ServiceClient::ServiceClient(const std::string& socketPath, std::optional<uid_t> as) {
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof address.sun_path) return;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);

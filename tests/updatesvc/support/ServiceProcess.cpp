@@ -39,8 +39,7 @@ ServiceProcess::ServiceProcess(Options options) : m_options(std::move(options)) 
 ServiceProcess::~ServiceProcess() {
     if (m_pid > 0) {
         ::kill(m_pid, SIGKILL);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {}
     }
 }
 
@@ -53,7 +52,7 @@ bool ServiceProcess::Start(std::chrono::milliseconds timeout) {
     const std::string notifyPath = m_options.folder + "/notify";
     ::unlink(notifyPath.c_str());
     m_notify.Reset(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (!m_notify || notifyPath.size() >= sizeof address.sun_path)
         throw std::runtime_error("no notification socket");
@@ -64,9 +63,9 @@ bool ServiceProcess::Start(std::chrono::milliseconds timeout) {
 
     // The caller's entries come first: of two entries with one name, getenv() sees the first.
     std::vector<std::string> env = m_options.environment;
-    for (const std::string& entry : {std::string("PATH=/usr/bin:/bin"), std::string("LANG=C.UTF-8"),
-                                     "NOTIFY_SOCKET=" + notifyPath,
-                                     "QUILLOMATICS_UPDSVC_SOCKET=" + m_options.socketPath})
+    for (const std::string& entry :
+         {std::string("PATH=/usr/bin:/bin"), std::string("LANG=C.UTF-8"), "NOTIFY_SOCKET=" + notifyPath,
+          "QUILLOMATICS_UPDSVC_SOCKET=" + m_options.socketPath})
         env.push_back(entry);
     std::vector<std::string> args = {"tovUpdSv"};
     std::vector<char*> envp = PointerList(env);
@@ -98,7 +97,8 @@ bool ServiceProcess::Start(std::chrono::milliseconds timeout) {
         if (::poll(&fd, 1, 50) == 1) {
             char message[256] = {};
             ssize_t n = ::recv(m_notify.Get(), message, sizeof message - 1, 0);
-            if (n > 0 && std::string(message, static_cast<std::size_t>(n)).find("READY=1") != std::string::npos)
+            if (n > 0 &&
+                std::string(message, static_cast<std::size_t>(n)).find("READY=1") != std::string::npos)
                 return true;
         }
         int status = 0;

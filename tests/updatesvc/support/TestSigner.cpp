@@ -45,8 +45,8 @@ TestSigner::TestSigner(const std::string& derKeyPath) : m_key(std::make_unique<K
         CryptoPP::FileSource file(derKeyPath.c_str(), true);
         dsaKey.Load(file);
         const auto& group = dsaKey.GetGroupParameters();
-        m_key->privateKey.Initialize(group.GetModulus(), group.GetSubgroupOrder(),
-                                     group.GetGenerator(), dsaKey.GetPrivateExponent());
+        m_key->privateKey.Initialize(group.GetModulus(), group.GetSubgroupOrder(), group.GetGenerator(),
+                                     dsaKey.GetPrivateExponent());
         CryptoPP::DSA::PublicKey publicKey;
         dsaKey.MakePublicKey(publicKey);
         Encode(group.GetModulus(), m_public.p);

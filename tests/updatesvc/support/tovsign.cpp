@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
             std::ifstream in(argv[3], std::ios::binary);
             if (!in) throw std::runtime_error(std::string("cannot read ") + argv[3]);
             std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::string signedFile =
-                mode == "binary" ? signer.SignBinary(content) : signer.SignText(content);
+            std::string signedFile = mode == "binary" ? signer.SignBinary(content) : signer.SignText(content);
             std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
             out << signedFile;
             if (!out.flush()) throw std::runtime_error(std::string("cannot write ") + argv[4]);
