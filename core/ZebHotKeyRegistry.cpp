@@ -50,9 +50,11 @@ bool ZebHotKeyRegistry::NoCaseLess::operator()(const std::string& a, const std::
     return a.size() < b.size();
 }
 
-ZebHotKeyRegistry::ZebHotKeyRegistry(ZebHotKeyBackend* backend) : backend_(backend) {}
+ZebHotKeyRegistry::ZebHotKeyRegistry(ZebHotKeyBackend* backend) : m_backend(backend) {}
 
-ZebHotKeyBackend& ZebHotKeyRegistry::Backend() const { return backend_ ? *backend_ : ZebGetHotKeyBackend(); }
+ZebHotKeyBackend& ZebHotKeyRegistry::Backend() const {
+    return m_backend ? *m_backend : ZebGetHotKeyBackend();
+}
 
 ZebHotKeyRegistry& ZebHotKeyRegistry::Process() {
     static ZebHotKeyRegistry registry;
@@ -65,11 +67,11 @@ void ZebHotKeyRegistry::ReleaseReference(Map::iterator it) {
         return;
     }
     Backend().Unregister(it->second.id);
-    entries_.erase(it);
+    m_entries.erase(it);
 }
 
 bool ZebHotKeyRegistry::IdInUse(int id) const {
-    for (const auto& [text, entry] : entries_) {
+    for (const auto& [text, entry] : m_entries) {
         if (entry.id == id) return true;
     }
     return false;
@@ -83,7 +85,7 @@ int ZebHotKeyRegistry::Register(const QZString& modifiers, const QZString& key, 
         // made with. Releasing that one (not the entry of the new texts, which may belong to others)
         // keeps a changed hot key from leaving its old combination grabbed; it goes first because the
         // caller stores the answer, and a 0 means it holds nothing any more.
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (it->second.id == id) {
                 ReleaseReference(it);
                 break;
@@ -94,32 +96,32 @@ int ZebHotKeyRegistry::Register(const QZString& modifiers, const QZString& key, 
         ZebLogError("Cant register hot key (illegal combo)");
         return 0;
     }
-    if (id == 0) id = nextId_++;
+    if (id == 0) id = m_nextId++;
     const std::string text = EntryKey(modifiers, key);
-    if (auto it = entries_.find(text); it != entries_.end()) {
+    if (auto it = m_entries.find(text); it != m_entries.end()) {
         ++it->second.refCount;
         return it->second.id;
     }
     // Others still share the caller's old combination under its id: the new one needs an id of its
     // own, or a press of either would be taken for the other.
-    if (IdInUse(id)) id = nextId_++;
+    if (IdInUse(id)) id = m_nextId++;
     if (const int error = Backend().Register(id, flags, code); error != 0) {
         ZebLogError("Cant register hot key, err %d", error);
         return 0;
     }
-    entries_.emplace(text, Entry{1, id});
+    m_entries.emplace(text, Entry{1, id});
     ZebLogVerbose("Registered hotkey: %s+%s", modifiers.c_str(), key.c_str());
     return id;
 }
 
 void ZebHotKeyRegistry::Unregister(const QZString& modifiers, const QZString& key) {
-    if (auto it = entries_.find(EntryKey(modifiers, key)); it != entries_.end()) ReleaseReference(it);
+    if (auto it = m_entries.find(EntryKey(modifiers, key)); it != m_entries.end()) ReleaseReference(it);
 }
 
 const ZebHotKeyRegistry::Entry* ZebHotKeyRegistry::Find(const QZString& modifiers,
                                                         const QZString& key) const {
-    auto it = entries_.find(EntryKey(modifiers, key));
-    return it == entries_.end() ? nullptr : &it->second;
+    auto it = m_entries.find(EntryKey(modifiers, key));
+    return it == m_entries.end() ? nullptr : &it->second;
 }
 
 int ZebRegisterHotKey(const QZString& modifiers, const QZString& key, int id) {

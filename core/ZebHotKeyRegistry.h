@@ -42,7 +42,7 @@ public:
 
     // The entry of a text pair, or null.
     const Entry* Find(const QZString& modifiers, const QZString& key) const;
-    std::size_t GetCount() const { return entries_.size(); }
+    std::size_t GetCount() const { return m_entries.size(); }
 
     // The process's registry (used by ZebRegisterHotKey and ZebUnregisterHotKey).
     static ZebHotKeyRegistry& Process();
@@ -57,9 +57,9 @@ private:
     void ReleaseReference(Map::iterator it);
     bool IdInUse(int id) const;
 
-    ZebHotKeyBackend* backend_;
-    Map entries_;
-    int nextId_ = 2;
+    ZebHotKeyBackend* m_backend;
+    Map m_entries;
+    int m_nextId = 2;
 };
 
 // The process registry's Register and Unregister.

@@ -41,11 +41,11 @@ constexpr int ZebClampTimerPeriod(std::int64_t ms) {
 // Installs a clock for the lifetime of this object and puts the previous one back afterwards.
 class ZebScopedClock {
 public:
-    explicit ZebScopedClock(ZebClock& clock) : previous_(ZebSetClock(&clock)) {}
-    ~ZebScopedClock() { ZebSetClock(previous_); }
+    explicit ZebScopedClock(ZebClock& clock) : m_previous(ZebSetClock(&clock)) {}
+    ~ZebScopedClock() { ZebSetClock(m_previous); }
     ZebScopedClock(const ZebScopedClock&) = delete;
     ZebScopedClock& operator=(const ZebScopedClock&) = delete;
 
 private:
-    ZebClock* previous_;
+    ZebClock* m_previous;
 };

@@ -18,38 +18,39 @@ public:
 
     FadeAnimation(int from, int to, Target& target, int durationMs, int easing, Setter setter,
                   StepCallback stepCallback = nullptr)
-        : from_(from),
-          to_(to),
-          target_(target),
-          duration_(durationMs),
-          easing_(easing),
-          setter_(setter),
-          stepCallback_(stepCallback) {}
+        : m_from(from),
+          m_to(to),
+          m_target(target),
+          m_duration(durationMs),
+          m_easing(easing),
+          m_setter(setter),
+          m_stepCallback(stepCallback) {}
 
     int Interval() const override { return 1; }
 
     bool Step() override {
         const ZebTick now = ZebNowMs();
-        if (ZebAnimationTimeIsOver(now, GetStartTick(), duration_)) {
-            setter_(target_, to_);
+        if (ZebAnimationTimeIsOver(now, GetStartTick(), m_duration)) {
+            m_setter(m_target, m_to);
             return false;
         }
-        setter_(target_, ZebEase(from_, to_, ZebElapsedFractionF(now, GetStartTick(), duration_), easing_));
-        if (stepCallback_) stepCallback_(target_);
+        m_setter(m_target,
+                 ZebEase(m_from, m_to, ZebElapsedFractionF(now, GetStartTick(), m_duration), m_easing));
+        if (m_stepCallback) m_stepCallback(m_target);
         return true;
     }
 
-    Target& GetTarget() const { return target_; }
-    int GetFrom() const { return from_; }
-    int GetTo() const { return to_; }
-    int GetDuration() const { return duration_; }
+    Target& GetTarget() const { return m_target; }
+    int GetFrom() const { return m_from; }
+    int GetTo() const { return m_to; }
+    int GetDuration() const { return m_duration; }
 
 private:
-    int from_;
-    int to_;
-    Target& target_;
-    int duration_;
-    int easing_;
-    Setter setter_;
-    StepCallback stepCallback_;
+    int m_from;
+    int m_to;
+    Target& m_target;
+    int m_duration;
+    int m_easing;
+    Setter m_setter;
+    StepCallback m_stepCallback;
 };

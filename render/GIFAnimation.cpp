@@ -3,7 +3,7 @@
 #include <climits>
 
 int GIFAnimation::Interval() const {
-    const int delay = image_.GetCurrentFrameDelay();
+    const int delay = m_image.GetCurrentFrameDelay();
     if (delay < 0) return kDefaultFrameDelayMs;
     return delay > INT_MAX / 10 ? INT_MAX : delay * 10;
 }

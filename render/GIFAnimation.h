@@ -9,14 +9,14 @@ public:
     // A frame that stores no delay is shown this long, as browsers do.
     static constexpr int kDefaultFrameDelayMs = 100;
 
-    explicit GIFAnimation(ZebAnimatedImage& image) : image_(image) {}
+    explicit GIFAnimation(ZebAnimatedImage& image) : m_image(image) {}
 
     // The current frame's delay times 10 ms.
     int Interval() const override;
-    bool Step() override { return image_.NextFrame(); }
+    bool Step() override { return m_image.NextFrame(); }
 
-    ZebAnimatedImage& GetImage() const { return image_; }
+    ZebAnimatedImage& GetImage() const { return m_image; }
 
 private:
-    ZebAnimatedImage& image_;
+    ZebAnimatedImage& m_image;
 };

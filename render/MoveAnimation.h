@@ -18,41 +18,42 @@ public:
 
     MoveAnimation(int startX, int startY, int endX, int endY, Target& target, int durationMs, int easing,
                   Setter setter, StepCallback stepCallback = nullptr)
-        : startX_(startX),
-          startY_(startY),
-          endX_(endX),
-          endY_(endY),
-          target_(target),
-          duration_(durationMs),
-          easing_(easing),
-          setter_(setter),
-          stepCallback_(stepCallback) {}
+        : m_startX(startX),
+          m_startY(startY),
+          m_endX(endX),
+          m_endY(endY),
+          m_target(target),
+          m_duration(durationMs),
+          m_easing(easing),
+          m_setter(setter),
+          m_stepCallback(stepCallback) {}
 
     int Interval() const override { return 1; }
 
     bool Step() override {
         const ZebTick now = ZebNowMs();
-        if (ZebAnimationTimeIsOver(now, GetStartTick(), duration_)) {
-            setter_(target_, endX_, endY_);
+        if (ZebAnimationTimeIsOver(now, GetStartTick(), m_duration)) {
+            m_setter(m_target, m_endX, m_endY);
             return false;
         }
-        const double t = ZebElapsedFraction(now, GetStartTick(), duration_);
-        const ZebEasePoint point = ZebInterpolatePointByValue(startX_, startY_, endX_, endY_, t, easing_);
-        setter_(target_, point.x, point.y);
-        if (stepCallback_) stepCallback_(target_);
+        const double t = ZebElapsedFraction(now, GetStartTick(), m_duration);
+        const ZebEasePoint point =
+            ZebInterpolatePointByValue(m_startX, m_startY, m_endX, m_endY, t, m_easing);
+        m_setter(m_target, point.x, point.y);
+        if (m_stepCallback) m_stepCallback(m_target);
         return true;
     }
 
-    Target& GetTarget() const { return target_; }
+    Target& GetTarget() const { return m_target; }
 
 private:
-    int startX_;
-    int startY_;
-    int endX_;
-    int endY_;
-    Target& target_;
-    int duration_;
-    int easing_;
-    Setter setter_;
-    StepCallback stepCallback_;
+    int m_startX;
+    int m_startY;
+    int m_endX;
+    int m_endY;
+    Target& m_target;
+    int m_duration;
+    int m_easing;
+    Setter m_setter;
+    StepCallback m_stepCallback;
 };

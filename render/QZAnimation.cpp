@@ -4,35 +4,35 @@
 
 #include "render/QZAnimator.h"
 
-QZAnimation::QZAnimation() : startTick_(ZebNowMs()) {}
+QZAnimation::QZAnimation() : m_startTick(ZebNowMs()) {}
 
 void QZAnimation::Release() {
-    if (--refCount_ == 0) delete this;
+    if (--m_refCount == 0) delete this;
 }
 
 void QZAnimation::RunFinishHooks() {
     OnFinish();
-    if (doneCallback_) doneCallback_(this, doneUserData_);
+    if (m_doneCallback) m_doneCallback(this, m_doneUserData);
 }
 
 bool QZAnimation::Run() {
-    startTick_ = ZebNowMs();
-    while (!finished_) {
+    m_startTick = ZebNowMs();
+    while (!m_finished) {
         const ZebTick now = ZebNowMs();
-        if (now >= dueTick_) {
+        if (now >= m_dueTick) {
             if (Step()) {
-                dueTick_ = now + static_cast<ZebTick>(std::max(Interval(), 0));
+                m_dueTick = now + static_cast<ZebTick>(std::max(Interval(), 0));
             } else {
                 Finish();
-                active_ = false;
+                m_active = false;
             }
         }
-        if (!finished_) ZebSleepMs(std::max(Interval(), kZebMinTimerPeriodMs));
+        if (!m_finished) ZebSleepMs(std::max(Interval(), kZebMinTimerPeriodMs));
     }
-    return finished_;
+    return m_finished;
 }
 
 void QZAnimation::Reschedule() {
-    dueTick_ = ZebNowMs() + static_cast<ZebTick>(std::max(Interval(), 0));
-    if (owner_) owner_->UpdateInterval();
+    m_dueTick = ZebNowMs() + static_cast<ZebTick>(std::max(Interval(), 0));
+    if (m_owner) m_owner->UpdateInterval();
 }

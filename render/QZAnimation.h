@@ -35,9 +35,9 @@ public:
     // Called when a scheduler drops the animation it owned.
     virtual void OnRemove() {}
 
-    void AddRef() { ++refCount_; }
+    void AddRef() { ++m_refCount; }
     void Release();
-    int GetRefCount() const { return refCount_; }
+    int GetRefCount() const { return m_refCount; }
 
     // Runs this animation on the calling thread to its end, sleeping between steps (at least the
     // platform's shortest timer period, so a fake clock always moves on). Adds and drops no
@@ -52,35 +52,35 @@ public:
         MarkFinished();
         RunFinishHooks();
     }
-    void MarkFinished() { finished_ = true; }
+    void MarkFinished() { m_finished = true; }
     // A scheduler that takes the animation starts it afresh: active and not finished.
-    void ClearFinished() { finished_ = false; }
+    void ClearFinished() { m_finished = false; }
     void RunFinishHooks();
 
-    QZAnimator* GetOwner() const { return owner_; }
-    void SetOwner(QZAnimator* owner) { owner_ = owner; }
-    ZebTick GetDueTick() const { return dueTick_; }
-    void SetDueTick(ZebTick tick) { dueTick_ = tick; }
+    QZAnimator* GetOwner() const { return m_owner; }
+    void SetOwner(QZAnimator* owner) { m_owner = owner; }
+    ZebTick GetDueTick() const { return m_dueTick; }
+    void SetDueTick(ZebTick tick) { m_dueTick = tick; }
     // An inactive animation is dropped by its scheduler at the next tick, without OnFinish. An owner
     // that stops a scheduled animation clears this flag and releases its own reference.
-    bool IsActive() const { return active_; }
-    void SetActive(bool active) { active_ = active; }
-    bool IsFinished() const { return finished_; }
+    bool IsActive() const { return m_active; }
+    void SetActive(bool active) { m_active = active; }
+    bool IsFinished() const { return m_finished; }
     // When the animation started: set at construction and again when it is run or scheduled.
-    ZebTick GetStartTick() const { return startTick_; }
-    void SetStartTick(ZebTick tick) { startTick_ = tick; }
+    ZebTick GetStartTick() const { return m_startTick; }
+    void SetStartTick(ZebTick tick) { m_startTick = tick; }
     void SetDoneCallback(DoneCallback callback, void* userData) {
-        doneCallback_ = callback;
-        doneUserData_ = userData;
+        m_doneCallback = callback;
+        m_doneUserData = userData;
     }
 
 private:
-    QZAnimator* owner_ = nullptr;
-    ZebTick dueTick_ = 0;  // 0: the first step is due at once
-    int refCount_ = 1;
-    bool active_ = true;
-    bool finished_ = false;
-    ZebTick startTick_;
-    DoneCallback doneCallback_ = nullptr;
-    void* doneUserData_ = nullptr;
+    QZAnimator* m_owner = nullptr;
+    ZebTick m_dueTick = 0;  // 0: the first step is due at once
+    int m_refCount = 1;
+    bool m_active = true;
+    bool m_finished = false;
+    ZebTick m_startTick;
+    DoneCallback m_doneCallback = nullptr;
+    void* m_doneUserData = nullptr;
 };

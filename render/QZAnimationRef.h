@@ -7,20 +7,21 @@ template <class T>
 class QZAnimationRef {
 public:
     QZAnimationRef() = default;
-    QZAnimationRef(const QZAnimationRef& other) : animation_(other.animation_) {
-        if (animation_) animation_->AddRef();
+    QZAnimationRef(const QZAnimationRef& other) : m_animation(other.m_animation) {
+        if (m_animation) m_animation->AddRef();
     }
-    QZAnimationRef(QZAnimationRef&& other) noexcept : animation_(std::exchange(other.animation_, nullptr)) {}
+    QZAnimationRef(QZAnimationRef&& other) noexcept
+        : m_animation(std::exchange(other.m_animation, nullptr)) {}
     ~QZAnimationRef() { Reset(); }
     QZAnimationRef& operator=(QZAnimationRef other) noexcept {
-        std::swap(animation_, other.animation_);
+        std::swap(m_animation, other.m_animation);
         return *this;
     }
 
     // Takes over a reference the caller holds.
     static QZAnimationRef Adopt(T* animation) {
         QZAnimationRef ref;
-        ref.animation_ = animation;
+        ref.m_animation = animation;
         return ref;
     }
     template <class... Args>
@@ -29,16 +30,16 @@ public:
     }
 
     void Reset() {
-        if (animation_) std::exchange(animation_, nullptr)->Release();
+        if (m_animation) std::exchange(m_animation, nullptr)->Release();
     }
     // Gives the reference up to the caller.
-    T* Detach() { return std::exchange(animation_, nullptr); }
+    T* Detach() { return std::exchange(m_animation, nullptr); }
 
-    T* get() const { return animation_; }
-    T* operator->() const { return animation_; }
-    T& operator*() const { return *animation_; }
-    explicit operator bool() const { return animation_ != nullptr; }
+    T* get() const { return m_animation; }
+    T* operator->() const { return m_animation; }
+    T& operator*() const { return *m_animation; }
+    explicit operator bool() const { return m_animation != nullptr; }
 
 private:
-    T* animation_ = nullptr;
+    T* m_animation = nullptr;
 };

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 QZAnimator::~QZAnimator() {
-    destroying_ = true;
+    m_destroying = true;
     CallTimer(kTimerStop, 0);
     QZAnimationList held;
-    held.swap(animations_);
+    held.swap(m_animations);
     for (QZAnimation* animation : held) {
         // One stopped from outside (a script's kill) is dropped without finishing, exactly as the next
         // tick would have dropped it: its done function must not run.
@@ -21,39 +21,39 @@ QZAnimator::~QZAnimator() {
 }
 
 void QZAnimator::CallTimer(int kind, int interval) const {
-    if (timerCallback_) timerCallback_(kind, interval, timerUserData_);
+    if (m_timerCallback) m_timerCallback(kind, interval, m_timerUserData);
 }
 
 void QZAnimator::Rearm(int interval) {
-    if (interval == currentInterval_) return;
-    currentInterval_ = interval;
+    if (interval == m_currentInterval) return;
+    m_currentInterval = interval;
     CallTimer(kTimerStop, 0);
     CallTimer(kTimerStart, interval);
 }
 
 void QZAnimator::SetTimerCallback(TimerCallback callback, void* userData) {
-    timerCallback_ = callback;
-    timerUserData_ = userData;
-    if (running_ && timerCallback_) CallTimer(kTimerStart, currentInterval_);
+    m_timerCallback = callback;
+    m_timerUserData = userData;
+    if (m_running && m_timerCallback) CallTimer(kTimerStart, m_currentInterval);
 }
 
 bool QZAnimator::Add(QZAnimation* animation) {
-    if (!animation || animation->GetOwner() || destroying_) return false;
+    if (!animation || animation->GetOwner() || m_destroying) return false;
     const ZebTick now = ZebNowMs();
     // A finished or stopped animation can be started again.
     animation->SetActive(true);
     animation->ClearFinished();
     animation->AddRef();
-    animations_.push_back(animation);
+    m_animations.push_back(animation);
     animation->SetOwner(this);
     animation->SetStartTick(now);
     animation->SetDueTick(now + static_cast<ZebTick>(std::max(animation->Interval(), 0)));
-    if (running_) {
-        Rearm(ZebMinAnimationInterval(animations_));
+    if (m_running) {
+        Rearm(ZebMinAnimationInterval(m_animations));
     } else {
-        currentInterval_ = 0;
+        m_currentInterval = 0;
         CallTimer(kTimerStart, 0);
-        running_ = true;
+        m_running = true;
     }
     animation->OnStart();
     return true;
@@ -61,12 +61,12 @@ bool QZAnimator::Add(QZAnimation* animation) {
 
 bool QZAnimator::Tick() {
     int interval = 0;
-    if (ZebStepAnimations(animations_, interval, true)) {
+    if (ZebStepAnimations(m_animations, interval, true)) {
         Rearm(interval);
         return true;
     }
-    running_ = false;
-    currentInterval_ = 0;
+    m_running = false;
+    m_currentInterval = 0;
     CallTimer(kTimerStop, 0);
     return false;
 }
@@ -74,19 +74,19 @@ bool QZAnimator::Tick() {
 void QZAnimator::OnTimer() { Tick(); }
 
 void QZAnimator::UpdateInterval() {
-    if (!running_) {
-        currentInterval_ = 0;
+    if (!m_running) {
+        m_currentInterval = 0;
         return;
     }
-    if (!animations_.empty()) Rearm(ZebMinAnimationInterval(animations_));
+    if (!m_animations.empty()) Rearm(ZebMinAnimationInterval(m_animations));
 }
 
 void QZAnimator::RunFor(int ms) {
     const ZebTick end = ZebNowMs() + static_cast<ZebTick>(std::max(ms, 0));
     for (ZebTick now = ZebNowMs(); now < end; now = ZebNowMs()) {
         ZebTick pause = end - now;
-        if (running_ && Tick()) {
-            pause = static_cast<ZebTick>(std::max(currentInterval_, kZebMinTimerPeriodMs));
+        if (m_running && Tick()) {
+            pause = static_cast<ZebTick>(std::max(m_currentInterval, kZebMinTimerPeriodMs));
         }
         // A tick takes time too: never sleep past the end.
         now = ZebNowMs();

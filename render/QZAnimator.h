@@ -39,10 +39,10 @@ public:
     // animations are left and sleeps between ticks, never past the end.
     void RunFor(int ms);
 
-    bool IsRunning() const { return running_; }
+    bool IsRunning() const { return m_running; }
     // The period the timer was last started with; 0 when idle.
-    int GetCurrentInterval() const { return currentInterval_; }
-    const QZAnimationList& GetAnimations() const { return animations_; }
+    int GetCurrentInterval() const { return m_currentInterval; }
+    const QZAnimationList& GetAnimations() const { return m_animations; }
 
 private:
     void CallTimer(int kind, int interval) const;
@@ -50,10 +50,10 @@ private:
     // OnTimer's work; answers whether the scheduler is still running.
     bool Tick();
 
-    TimerCallback timerCallback_ = nullptr;
-    void* timerUserData_ = nullptr;
-    QZAnimationList animations_;  // one reference each, in the order added
-    bool running_ = false;
-    int currentInterval_ = 0;
-    bool destroying_ = false;
+    TimerCallback m_timerCallback = nullptr;
+    void* m_timerUserData = nullptr;
+    QZAnimationList m_animations;  // one reference each, in the order added
+    bool m_running = false;
+    int m_currentInterval = 0;
+    bool m_destroying = false;
 };

@@ -92,141 +92,141 @@ void AlphaRuns(const QImage& image, int y, int width, std::vector<std::pair<int,
 
 }  // namespace
 
-QZLayeredSurface::QZLayeredSurface(Client& client) : client_(&client) {
+QZLayeredSurface::QZLayeredSurface(Client& client) : m_client(&client) {
     setSurfaceType(QSurface::RasterSurface);
     QSurfaceFormat format;
     format.setAlphaBufferSize(8);
     setFormat(format);
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     create();
-    store_ = std::make_unique<QBackingStore>(this);
-    x11_ = X11Connection();
-    nativeShape_ = HasShapeExtension(x11_);
-    if (x11_ != nullptr) {
+    m_store = std::make_unique<QBackingStore>(this);
+    m_x11 = X11Connection();
+    m_nativeShape = HasShapeExtension(m_x11);
+    if (m_x11 != nullptr) {
         // A request longer than the server takes closes the connection, and the process with it.
         const std::uint64_t requestBytes =
-            static_cast<std::uint64_t>(xcb_get_maximum_request_length(x11_)) * 4;
+            static_cast<std::uint64_t>(xcb_get_maximum_request_length(m_x11)) * 4;
         const std::uint64_t fit = requestBytes > kShapeRequestHeaderBytes
                                       ? (requestBytes - kShapeRequestHeaderBytes) / sizeof(xcb_rectangle_t)
                                       : 0;
-        maxInputRects_ = static_cast<size_t>(std::min<std::uint64_t>(fit, maxInputRects_));
+        m_maxInputRects = static_cast<size_t>(std::min<std::uint64_t>(fit, m_maxInputRects));
     }
     SetSkipTaskbarHints();
 }
 
 QZLayeredSurface::~QZLayeredSurface() {
-    store_.reset();
+    m_store.reset();
     destroy();
 }
 
 bool QZLayeredSurface::Present(QPoint origin, const QImage& image, int constantAlpha) {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) return false;
-    image_ = image.format() == QImage::Format_ARGB32_Premultiplied
-                 ? image
-                 : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    constantAlpha_ = ClampAlpha(constantAlpha);
-    const QRect frame(origin, image_.size());
-    const bool moved = frame != frame_;
+    m_image = image.format() == QImage::Format_ARGB32_Premultiplied
+                  ? image
+                  : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_constantAlpha = ClampAlpha(constantAlpha);
+    const QRect frame(origin, m_image.size());
+    const bool moved = frame != m_frame;
     if (moved) ApplyGeometry(frame);
-    ++presentCount_;
+    ++m_presentCount;
     Compose();
     UpdateInputRegion();
     Flush();
-    if (moved && client_ != nullptr) client_->OnSurfaceGeometryChanged(frame_);
+    if (moved && m_client != nullptr) m_client->OnSurfaceGeometryChanged(m_frame);
     return true;
 }
 
 void QZLayeredSurface::SetConstantAlpha(int constantAlpha) {
     const int alpha = ClampAlpha(constantAlpha);
-    if (alpha == constantAlpha_) return;
-    const bool zeroChanged = (alpha == 0) != (constantAlpha_ == 0);
-    constantAlpha_ = alpha;
+    if (alpha == m_constantAlpha) return;
+    const bool zeroChanged = (alpha == 0) != (m_constantAlpha == 0);
+    m_constantAlpha = alpha;
     Compose();
     if (zeroChanged) UpdateInputRegion();
     Flush();
 }
 
 void QZLayeredSurface::SetFrame(const QRect& frame) {
-    if (frame == frame_) return;
-    const bool resized = frame.size() != frame_.size();
+    if (frame == m_frame) return;
+    const bool resized = frame.size() != m_frame.size();
     ApplyGeometry(frame);
     if (resized) {
         Compose();
         UpdateInputRegion();
         Flush();
-    } else if (xcb_connection_t* connection = x11_) {
+    } else if (xcb_connection_t* connection = m_x11) {
         // A move alone sends no pixels; push the request out now so that moves made while no event
         // loop runs (animated moves, drags inside a synchronous step) reach the server at once.
         xcb_flush(connection);
     }
-    if (client_ != nullptr) client_->OnSurfaceGeometryChanged(frame_);
+    if (m_client != nullptr) m_client->OnSurfaceGeometryChanged(m_frame);
 }
 
 void QZLayeredSurface::ApplyGeometry(const QRect& frame) {
-    frame_ = frame;
-    // The X server takes the new geometry later; frame_ answers for it meanwhile.
+    m_frame = frame;
+    // The X server takes the new geometry later; m_frame answers for it meanwhile.
     QWindow::setGeometry(QRect(frame.topLeft(), frame.size().expandedTo(QSize(1, 1))));
 }
 
 void QZLayeredSurface::Compose() {
-    const QSize size = frame_.size();
+    const QSize size = m_frame.size();
     if (size.width() <= 0 || size.height() <= 0) {
-        presented_ = QImage();
+        m_presented = QImage();
         return;
     }
-    if (constantAlpha_ == 255 && image_.size() == size) {
-        presented_ = image_;
+    if (m_constantAlpha == 255 && m_image.size() == size) {
+        m_presented = m_image;
         return;
     }
-    presented_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    presented_.fill(Qt::transparent);
-    if (constantAlpha_ == 0 || image_.isNull()) return;
-    QPainter painter(&presented_);
+    m_presented = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_presented.fill(Qt::transparent);
+    if (m_constantAlpha == 0 || m_image.isNull()) return;
+    QPainter painter(&m_presented);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setOpacity(constantAlpha_ / 255.0);
-    painter.drawImage(0, 0, image_);
+    painter.setOpacity(m_constantAlpha / 255.0);
+    painter.drawImage(0, 0, m_image);
 }
 
 void QZLayeredSurface::Flush() {
-    if (!isVisible() || presented_.isNull()) return;
-    const QRect area(QPoint(0, 0), presented_.size());
-    if (store_->size() != presented_.size()) store_->resize(presented_.size());
-    store_->beginPaint(area);
-    QPaintDevice* device = store_->paintDevice();
+    if (!isVisible() || m_presented.isNull()) return;
+    const QRect area(QPoint(0, 0), m_presented.size());
+    if (m_store->size() != m_presented.size()) m_store->resize(m_presented.size());
+    m_store->beginPaint(area);
+    QPaintDevice* device = m_store->paintDevice();
     auto* target = dynamic_cast<QImage*>(device);
-    if (target != nullptr && target->format() == presented_.format() &&
-        target->width() >= presented_.width() && target->height() >= presented_.height()) {
+    if (target != nullptr && target->format() == m_presented.format() &&
+        target->width() >= m_presented.width() && target->height() >= m_presented.height()) {
         // The usual case: the backing store is an image of the same format; copy the rows as they are.
-        const size_t rowBytes = static_cast<size_t>(presented_.width()) * sizeof(QRgb);
-        for (int y = 0; y < presented_.height(); ++y)
-            std::memcpy(target->scanLine(y), presented_.constScanLine(y), rowBytes);
+        const size_t rowBytes = static_cast<size_t>(m_presented.width()) * sizeof(QRgb);
+        for (int y = 0; y < m_presented.height(); ++y)
+            std::memcpy(target->scanLine(y), m_presented.constScanLine(y), rowBytes);
     } else if (device != nullptr) {
         QPainter painter(device);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, presented_);
+        painter.drawImage(0, 0, m_presented);
     }
-    store_->endPaint();
-    store_->flush(area);
-    ++flushCount_;
-    if (xcb_connection_t* connection = x11_) xcb_flush(connection);
+    m_store->endPaint();
+    m_store->flush(area);
+    ++m_flushCount;
+    if (xcb_connection_t* connection = m_x11) xcb_flush(connection);
 }
 
 void QZLayeredSurface::UpdateInputRegion() {
     std::vector<QRect> rects;
-    if (!clickThrough_ && constantAlpha_ > 0 && !image_.isNull()) {
-        const int width = std::min(image_.width(), frame_.width());
-        const int height = std::min(image_.height(), frame_.height());
+    if (!m_clickThrough && m_constantAlpha > 0 && !m_image.isNull()) {
+        const int width = std::min(m_image.width(), m_frame.width());
+        const int height = std::min(m_image.height(), m_frame.height());
         std::vector<std::pair<int, int>> runs, previous;
         std::vector<size_t> open;  // indices into rects of the previous row's runs
         const size_t rowBytes = static_cast<size_t>(width) * sizeof(QRgb);
         for (int y = 0; y < height; ++y) {
             // A row equal to the one above has its runs; most rows of most images are.
             if (y > 0 && !open.empty() &&
-                std::memcmp(image_.constScanLine(y), image_.constScanLine(y - 1), rowBytes) == 0) {
+                std::memcmp(m_image.constScanLine(y), m_image.constScanLine(y - 1), rowBytes) == 0) {
                 for (size_t index : open) rects[index].setHeight(rects[index].height() + 1);
                 continue;
             }
-            AlphaRuns(image_, y, width, runs);
+            AlphaRuns(m_image, y, width, runs);
             if (!runs.empty() && runs == previous) {
                 // The same runs as the row above: grow those rectangles instead of adding new ones.
                 for (size_t index : open) rects[index].setHeight(rects[index].height() + 1);
@@ -240,9 +240,9 @@ void QZLayeredSurface::UpdateInputRegion() {
             previous.swap(runs);
         }
     }
-    if (rects.size() > maxInputRects_) CoarsenInputRegion(rects);
-    if (shapeSent_ && rects == inputRects_) return;
-    inputRects_ = std::move(rects);
+    if (rects.size() > m_maxInputRects) CoarsenInputRegion(rects);
+    if (m_shapeSent && rects == m_inputRects) return;
+    m_inputRects = std::move(rects);
     SendInputShape();
 }
 
@@ -250,12 +250,12 @@ void QZLayeredSurface::CoarsenInputRegion(std::vector<QRect>& rects) const {
     // Each row's drawn span, from its first to its last pixel with alpha; rows with the same span
     // share one rectangle. Presses on the transparent pixels inside are still dropped here.
     rects.clear();
-    const int width = std::min(image_.width(), frame_.width());
-    const int height = std::min(image_.height(), frame_.height());
+    const int width = std::min(m_image.width(), m_frame.width());
+    const int height = std::min(m_image.height(), m_frame.height());
     int previousStart = -1;
     int previousEnd = -1;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        const auto* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
         int start = 0;
         while (start < width && qAlpha(row[start]) == 0) ++start;
         int end = width;
@@ -270,7 +270,7 @@ void QZLayeredSurface::CoarsenInputRegion(std::vector<QRect>& rects) const {
             previousEnd = end;
         }
     }
-    if (rects.size() > maxInputRects_) {
+    if (rects.size() > m_maxInputRects) {
         QRect bounds;
         for (const QRect& r : rects) bounds |= r;
         rects.assign(1, bounds);
@@ -278,11 +278,11 @@ void QZLayeredSurface::CoarsenInputRegion(std::vector<QRect>& rects) const {
 }
 
 void QZLayeredSurface::SendInputShape() {
-    xcb_connection_t* connection = x11_;
-    if (!nativeShape_ || connection == nullptr) return;
+    xcb_connection_t* connection = m_x11;
+    if (!m_nativeShape || connection == nullptr) return;
     std::vector<xcb_rectangle_t> rects;
-    rects.reserve(inputRects_.size());
-    for (const QRect& r : inputRects_) {
+    rects.reserve(m_inputRects.size());
+    for (const QRect& r : m_inputRects) {
         rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
                          static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
     }
@@ -290,11 +290,11 @@ void QZLayeredSurface::SendInputShape() {
                          static_cast<xcb_window_t>(winId()), 0, 0, static_cast<uint32_t>(rects.size()),
                          rects.data());
     xcb_flush(connection);
-    shapeSent_ = true;
+    m_shapeSent = true;
 }
 
 void QZLayeredSurface::SetSkipTaskbarHints() {
-    xcb_connection_t* connection = x11_;
+    xcb_connection_t* connection = m_x11;
     if (connection == nullptr || isVisible()) return;
     // Set on the unmapped window; the toolkit merges its own states into the property when it maps it.
     const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
@@ -306,8 +306,8 @@ void QZLayeredSurface::SetSkipTaskbarHints() {
 }
 
 void QZLayeredSurface::SetStacking(Stacking stacking) {
-    if (stacking == stacking_) return;
-    stacking_ = stacking;
+    if (stacking == m_stacking) return;
+    m_stacking = stacking;
     Qt::WindowFlags flags = this->flags() & ~(Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint);
     if (stacking == Stacking::Above) flags |= Qt::WindowStaysOnTopHint;
     if (stacking == Stacking::Below) flags |= Qt::WindowStaysOnBottomHint;
@@ -320,9 +320,9 @@ void QZLayeredSurface::BringToTop() {
 }
 
 void QZLayeredSurface::SetClickThrough(bool on) {
-    if (on == clickThrough_) return;
-    clickThrough_ = on;
-    if (on) forwardedButtons_ = Qt::NoButton;
+    if (on == m_clickThrough) return;
+    m_clickThrough = on;
+    if (on) m_forwardedButtons = Qt::NoButton;
     UpdateInputRegion();
 }
 
@@ -340,71 +340,71 @@ void QZLayeredSurface::ShowSurface() {
 void QZLayeredSurface::HideSurface() {
     if (!isVisible()) return;
     setVisible(false);
-    if (clientHasPointer_) {
-        clientHasPointer_ = false;
+    if (m_clientHasPointer) {
+        m_clientHasPointer = false;
         QEvent leave(QEvent::Leave);
-        if (client_ != nullptr) client_->OnSurfaceInput(&leave);
+        if (m_client != nullptr) m_client->OnSurfaceInput(&leave);
     }
-    if (xcb_connection_t* connection = x11_) xcb_flush(connection);
+    if (xcb_connection_t* connection = m_x11) xcb_flush(connection);
 }
 
 bool QZLayeredSurface::AcceptsInputAt(QPoint local) const {
-    if (clickThrough_ || constantAlpha_ == 0 || image_.isNull()) return false;
-    if (local.x() < 0 || local.y() < 0 || local.x() >= frame_.width() || local.y() >= frame_.height())
+    if (m_clickThrough || m_constantAlpha == 0 || m_image.isNull()) return false;
+    if (local.x() < 0 || local.y() < 0 || local.x() >= m_frame.width() || local.y() >= m_frame.height())
         return false;
-    if (local.x() >= image_.width() || local.y() >= image_.height()) return false;
-    const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(local.y()));
+    if (local.x() >= m_image.width() || local.y() >= m_image.height()) return false;
+    const auto* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(local.y()));
     return qAlpha(row[local.x()]) != 0;
 }
 
 bool QZLayeredSurface::FilterMouse(QEvent* event) {
-    if (client_ == nullptr) return true;
+    if (m_client == nullptr) return true;
     switch (event->type()) {
         case QEvent::Enter:
             // The client learns that the pointer is inside from the first move it receives.
             return true;
         case QEvent::Leave:
-            if (clientHasPointer_) {
-                clientHasPointer_ = false;
-                client_->OnSurfaceInput(event);
+            if (m_clientHasPointer) {
+                m_clientHasPointer = false;
+                m_client->OnSurfaceInput(event);
             }
             return true;
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             // While a press this window took is held, every move follows it. A press held elsewhere keeps
             // the pointer there. Otherwise the pixel decides.
-            if (forwardedButtons_ == Qt::NoButton && mouse->buttons() != Qt::NoButton) return true;
-            if (forwardedButtons_ == Qt::NoButton && !AcceptsInputAt(mouse->position().toPoint())) {
+            if (m_forwardedButtons == Qt::NoButton && mouse->buttons() != Qt::NoButton) return true;
+            if (m_forwardedButtons == Qt::NoButton && !AcceptsInputAt(mouse->position().toPoint())) {
                 // Over a transparent pixel the pointer belongs to what lies below the window.
-                if (clientHasPointer_) {
-                    clientHasPointer_ = false;
+                if (m_clientHasPointer) {
+                    m_clientHasPointer = false;
                     QEvent leave(QEvent::Leave);
-                    client_->OnSurfaceInput(&leave);
+                    m_client->OnSurfaceInput(&leave);
                 }
                 return true;
             }
-            clientHasPointer_ = true;
-            return client_->OnSurfaceInput(event);
+            m_clientHasPointer = true;
+            return m_client->OnSurfaceInput(event);
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (!AcceptsInputAt(mouse->position().toPoint())) return true;
-            clientHasPointer_ = true;
-            forwardedButtons_ |= mouse->button();
-            return client_->OnSurfaceInput(event);
+            m_clientHasPointer = true;
+            m_forwardedButtons |= mouse->button();
+            return m_client->OnSurfaceInput(event);
         }
         case QEvent::Wheel: {
             auto* wheel = static_cast<QWheelEvent*>(event);
             if (!AcceptsInputAt(wheel->position().toPoint())) return true;
-            return client_->OnSurfaceInput(event);
+            return m_client->OnSurfaceInput(event);
         }
         case QEvent::MouseButtonRelease: {
             // A release follows its press wherever the pointer went, and only a press this window took.
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (!(forwardedButtons_ & mouse->button())) return true;
-            forwardedButtons_ &= ~mouse->button();
-            return client_->OnSurfaceInput(event);
+            if (!(m_forwardedButtons & mouse->button())) return true;
+            m_forwardedButtons &= ~mouse->button();
+            return m_client->OnSurfaceInput(event);
         }
         default:
             return false;
@@ -425,11 +425,11 @@ bool QZLayeredSurface::event(QEvent* event) {
         case QEvent::DragMove:
         case QEvent::DragLeave:
         case QEvent::Drop:
-            if (client_ != nullptr) client_->OnSurfaceInput(event);
+            if (m_client != nullptr) m_client->OnSurfaceInput(event);
             return true;
         case QEvent::Close:
             event->ignore();
-            if (client_ != nullptr) client_->OnSurfaceCloseRequested();
+            if (m_client != nullptr) m_client->OnSurfaceCloseRequested();
             return true;
         case QEvent::UpdateRequest:
         case QEvent::Resize:

@@ -45,7 +45,7 @@ public:
     explicit QZLayeredSurface(Client& client);
     // The client is going away: the surface calls it no more (a surface may outlive its client briefly
     // when it is deleted later, from the event loop).
-    void DetachClient() { client_ = nullptr; }
+    void DetachClient() { m_client = nullptr; }
     ~QZLayeredSurface() override;
     QZLayeredSurface(const QZLayeredSurface&) = delete;
     QZLayeredSurface& operator=(const QZLayeredSurface&) = delete;
@@ -57,19 +57,19 @@ public:
     void SetConstantAlpha(int constantAlpha);
     // Moves and sizes the window; the kept image stays at the top-left, the rest is transparent.
     void SetFrame(const QRect& frame);
-    void MoveTo(QPoint origin) { SetFrame(QRect(origin, frame_.size())); }
+    void MoveTo(QPoint origin) { SetFrame(QRect(origin, m_frame.size())); }
 
-    QRect Frame() const { return frame_; }
-    int ConstantAlpha() const { return constantAlpha_; }
+    QRect Frame() const { return m_frame; }
+    int ConstantAlpha() const { return m_constantAlpha; }
 
     void SetStacking(Stacking stacking);
-    Stacking GetStacking() const { return stacking_; }
+    Stacking GetStacking() const { return m_stacking; }
     // Raises the window to the top of its stacking band.
     void BringToTop();
 
     // Click-through: no mouse input at all, whatever the pixels.
     void SetClickThrough(bool on);
-    bool IsClickThrough() const { return clickThrough_; }
+    bool IsClickThrough() const { return m_clickThrough; }
 
     void ShowSurface();
     void HideSurface();
@@ -80,14 +80,14 @@ public:
     bool AcceptsInputAt(QPoint local) const;
 
     // The image as it was last handed to the window system (constant alpha baked in); for tests.
-    const QImage& PresentedImage() const { return presented_; }
+    const QImage& PresentedImage() const { return m_presented; }
     // How many images were presented, and how many times pixels went to the window system (tests).
-    int PresentCount() const { return presentCount_; }
-    int FlushCount() const { return flushCount_; }
+    int PresentCount() const { return m_presentCount; }
+    int FlushCount() const { return m_flushCount; }
     // The input region last computed, as rectangles in window coordinates; for tests.
-    const std::vector<QRect>& InputRegion() const { return inputRects_; }
+    const std::vector<QRect>& InputRegion() const { return m_inputRects; }
     // Whether the X input shape is in use (an X11 display with the SHAPE extension).
-    bool HasNativeInputShape() const { return nativeShape_; }
+    bool HasNativeInputShape() const { return m_nativeShape; }
 
 protected:
     bool event(QEvent* event) override;
@@ -105,23 +105,23 @@ private:
     void SetSkipTaskbarHints();
     bool FilterMouse(QEvent* event);
 
-    Client* client_;
-    struct xcb_connection_t* x11_ = nullptr;  // the display's connection; null off X11
-    std::unique_ptr<QBackingStore> store_;
-    QImage image_;      // last image as the caller drew it
-    QImage presented_;  // image_ on the window's size with the constant alpha baked in
-    QRect frame_;
-    int constantAlpha_ = 255;
-    Stacking stacking_ = Stacking::Normal;
-    bool clickThrough_ = false;
-    bool nativeShape_ = false;
-    bool shapeSent_ = false;
-    bool clientHasPointer_ = false;
-    Qt::MouseButtons forwardedButtons_;  // buttons whose press reached the client
-    std::vector<QRect> inputRects_;
+    Client* m_client;
+    struct xcb_connection_t* m_x11 = nullptr;  // the display's connection; null off X11
+    std::unique_ptr<QBackingStore> m_store;
+    QImage m_image;      // last image as the caller drew it
+    QImage m_presented;  // m_image on the window's size with the constant alpha baked in
+    QRect m_frame;
+    int m_constantAlpha = 255;
+    Stacking m_stacking = Stacking::Normal;
+    bool m_clickThrough = false;
+    bool m_nativeShape = false;
+    bool m_shapeSent = false;
+    bool m_clientHasPointer = false;
+    Qt::MouseButtons m_forwardedButtons;  // buttons whose press reached the client
+    std::vector<QRect> m_inputRects;
     // At most this many input rectangles; beyond, the region is coarsened. The display's request
     // size may lower it.
-    size_t maxInputRects_ = 1u << 16;
-    int presentCount_ = 0;
-    int flushCount_ = 0;
+    size_t m_maxInputRects = 1u << 16;
+    int m_presentCount = 0;
+    int m_flushCount = 0;
 };

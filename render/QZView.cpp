@@ -53,63 +53,63 @@ int AlignAxis(int offset, int align, int windowLength, bool hasWindow, int lengt
 
 QZView::QZView() = default;
 
-QZView::QZView(ZebObject* owner, QZWindow* window) : owner_(owner), window_(window) {
-    if (window_ != nullptr) MarkForDisplay();
+QZView::QZView(ZebObject* owner, QZWindow* window) : m_owner(owner), m_window(window) {
+    if (m_window != nullptr) MarkForDisplay();
 }
 
 QZView::~QZView() {
-    mouseCaptured_ = false;
+    m_mouseCaptured = false;
     // Detach every subview before dropping the list's reference, so none is left pointing here.
     std::vector<QZView*> subviews;
-    subviews.swap(subviews_);
+    subviews.swap(m_subviews);
     for (QZView* view : subviews) {
-        view->superview_ = nullptr;
+        view->m_superview = nullptr;
         view->TakeWindow(nullptr);
         view->Release();
     }
 }
 
 void QZView::TakeWindow(QZWindow* window) {
-    if (window_ != window) {
-        QZWindow* previous = window_;
-        window_ = window;
+    if (m_window != window) {
+        QZWindow* previous = m_window;
+        m_window = window;
         OnWindowChanged(previous);
     }
-    for (QZView* view : std::vector<QZView*>(subviews_)) {
+    for (QZView* view : std::vector<QZView*>(m_subviews)) {
         const QZViewRef hold(view);
         view->TakeWindow(window);
     }
 }
 
 void QZView::Release() {
-    if (--refCount_ == 0) delete this;
+    if (--m_refCount == 0) delete this;
 }
 
 QSize QZView::GetIntrinsicSize() { return QSize(0, 0); }
 
 void QZView::UpdateLayout() {
-    if (!layoutDirty_) return;
+    if (!m_layoutDirty) return;
     const QPoint position = GetPosition();
     const QSize size = GetCachedSize();
     int windowWidth = 0;
     int windowHeight = 0;
-    if (window_ != nullptr) {
-        const QRect rect = window_->GetWindowRect();
+    if (m_window != nullptr) {
+        const QRect rect = m_window->GetWindowRect();
         windowWidth = rect.width();
         windowHeight = rect.height();
     }
-    const bool hasWindow = window_ != nullptr;
-    const int x = AlignAxis(position.x(), hAlign_, windowWidth, hasWindow, size.width());
-    const int y = AlignAxis(position.y(), vAlign_, windowHeight, hasWindow, size.height());
-    frameLeft_ = x;
-    frameTop_ = y;
-    frameRight_ = x + size.width();
-    frameBottom_ = y + size.height();
-    layoutDirty_ = false;
+    const bool hasWindow = m_window != nullptr;
+    const int x = AlignAxis(position.x(), m_hAlign, windowWidth, hasWindow, size.width());
+    const int y = AlignAxis(position.y(), m_vAlign, windowHeight, hasWindow, size.height());
+    m_frameLeft = x;
+    m_frameTop = y;
+    m_frameRight = x + size.width();
+    m_frameBottom = y + size.height();
+    m_layoutDirty = false;
 }
 
 bool QZView::OwnerHasAction(const QZString& trigger) const {
-    return owner_ != nullptr && owner_->HasAction(trigger);
+    return m_owner != nullptr && m_owner->HasAction(trigger);
 }
 
 bool QZView::WantsMouseEvents() const {
@@ -131,20 +131,20 @@ bool QZView::WantsDragEvents() const {
 bool QZView::HitTest(int, int) { return false; }
 
 void QZView::Trigger(const QZString& event) {
-    if (owner_ != nullptr) ZebGetElementEvents().TriggerEvent(owner_, event, true);
+    if (m_owner != nullptr) ZebGetElementEvents().TriggerEvent(m_owner, event, true);
 }
 
 bool QZView::OnMouseDown(int, int) {
     if (!WantsMouseEvents()) return false;
     // The pointer stays with the window that took the press (the window system's implicit grab)
     // until the release; the flag records that this view holds it.
-    mouseCaptured_ = true;
+    m_mouseCaptured = true;
     Trigger(Names().mouseDown);
     return true;
 }
 
 void QZView::OnMouseUp(int, int) {
-    mouseCaptured_ = false;
+    m_mouseCaptured = false;
     Trigger(Names().mouseUp);
 }
 
@@ -165,7 +165,7 @@ bool QZView::OnKeyUp(const ZebKeyMessage&) { return false; }
 
 bool QZView::UpdateCursor() {
     if (!WantsMouseEvents()) return false;
-    if (window_ != nullptr) window_->SetCursorShape(Qt::PointingHandCursor);
+    if (m_window != nullptr) m_window->SetCursorShape(Qt::PointingHandCursor);
     return true;
 }
 
@@ -190,7 +190,7 @@ void QZView::OnDragDrop(const QMimeData*, Qt::KeyboardModifiers, int, int, int& 
 }
 
 QZString QZView::Describe() const {
-    if (owner_ != nullptr) return owner_->GetName();
+    if (m_owner != nullptr) return m_owner->GetName();
     return QZString::Format("QZView %p", static_cast<const void*>(this));
 }
 
@@ -204,12 +204,12 @@ bool QZView::FadeTo(int from, int to, int milliseconds) {
 }
 
 void QZView::MoveTo(int x, int y, int milliseconds) {
-    if (opacity_ <= 0 || !visible_) {
+    if (m_opacity <= 0 || !m_visible) {
         SetPosition(QPoint(x, y));
         return;
     }
     MoveAnimation<QZView> move(
-        hOffset_, vOffset_, x, y, *this, milliseconds, kZebEaseInOut,
+        m_hOffset, m_vOffset, x, y, *this, milliseconds, kZebEaseInOut,
         [](QZView& view, int px, int py) { view.SetPosition(QPoint(px, py)); }, &RenderWindowOf);
     move.Run();
     RenderWindowOf(*this);
@@ -219,8 +219,8 @@ void QZView::OnWindowDragStart() {}
 void QZView::OnWindowChanged(QZWindow*) {}
 
 QSize QZView::GetSize() {
-    int width = width_;
-    int height = height_;
+    int width = m_width;
+    int height = m_height;
     if (width == -1 || height == -1) {
         const QSize natural = GetIntrinsicSize();
         if (width == -1) width = natural.width();
@@ -229,7 +229,7 @@ QSize QZView::GetSize() {
     return QSize(width, height);
 }
 
-QPoint QZView::GetPosition() { return QPoint(hOffset_, vOffset_); }
+QPoint QZView::GetPosition() { return QPoint(m_hOffset, m_vOffset); }
 
 void QZView::Draw(QPainter&) {}
 void QZView::OnSubviewAdded(QZView*) {}
@@ -238,77 +238,77 @@ void QZView::OnKeyFocusChanged(bool) {}
 bool QZView::OnLineScroll(int) { return false; }
 
 void QZView::MarkForDisplay() {
-    if (needsDisplay_) return;
-    needsDisplay_ = true;
-    if (window_ != nullptr) window_->Invalidate();
+    if (m_needsDisplay) return;
+    m_needsDisplay = true;
+    if (m_window != nullptr) m_window->Invalidate();
 }
 
 void QZView::SetNeedsDisplay(bool needsDisplay) {
-    if (needsDisplay == needsDisplay_) return;
-    needsDisplay_ = needsDisplay;
-    if (needsDisplay_ && window_ != nullptr) window_->Invalidate();
+    if (needsDisplay == m_needsDisplay) return;
+    m_needsDisplay = needsDisplay;
+    if (m_needsDisplay && m_window != nullptr) m_window->Invalidate();
 }
 
-void QZView::StoreOpacity(int opacity) { opacity_ = std::clamp(opacity, 0, 255); }
+void QZView::StoreOpacity(int opacity) { m_opacity = std::clamp(opacity, 0, 255); }
 
 void QZView::SetOpacity(int opacity) {
-    if (std::clamp(opacity, 0, 255) == opacity_) return;
+    if (std::clamp(opacity, 0, 255) == m_opacity) return;
     StoreOpacity(opacity);
     MarkForDisplay();
 }
 
 void QZView::SetVisible(bool visible) {
-    if (visible == visible_) return;
-    visible_ = visible;
+    if (visible == m_visible) return;
+    m_visible = visible;
     MarkForDisplay();
 }
 
 void QZView::SetPosition(QPoint position) {
-    if (position.x() == hOffset_ && position.y() == vOffset_) return;
-    hOffset_ = position.x();
-    vOffset_ = position.y();
+    if (position.x() == m_hOffset && position.y() == m_vOffset) return;
+    m_hOffset = position.x();
+    m_vOffset = position.y();
     MarkLayoutChanged();
     MarkForDisplay();
 }
 
 void QZView::SetWidth(int width) {
-    if (width == width_) return;
-    width_ = width;
+    if (width == m_width) return;
+    m_width = width;
     MarkSizeChanged();
     MarkForDisplay();
 }
 
 void QZView::SetHeight(int height) {
-    if (height == height_) return;
-    height_ = height;
+    if (height == m_height) return;
+    m_height = height;
     MarkSizeChanged();
     MarkForDisplay();
 }
 
 void QZView::SetHAlign(int align) {
-    if (align == hAlign_) return;
-    hAlign_ = align;
+    if (align == m_hAlign) return;
+    m_hAlign = align;
     MarkLayoutChanged();
     MarkForDisplay();
 }
 
 void QZView::SetVAlign(int align) {
-    if (align == vAlign_) return;
-    vAlign_ = align;
+    if (align == m_vAlign) return;
+    m_vAlign = align;
     MarkLayoutChanged();
     MarkForDisplay();
 }
 
 void QZView::SetZOrder(int zOrder) {
-    if (zOrder == zOrder_) return;
-    if (QZView* parent = superview_) {
+    if (zOrder == m_zOrder) return;
+    if (QZView* parent = m_superview) {
         AddRef();
         parent->Unlink(this);
-        zOrder_ = zOrder;
+        m_zOrder = zOrder;
         parent->InsertSorted(this);
         Release();
     } else {
-        zOrder_ = zOrder;
+        m_zOrder = zOrder;
     }
     MarkForDisplay();
 }
@@ -317,38 +317,38 @@ int QZView::GetWidth() { return GetCachedSize().width(); }
 int QZView::GetHeight() { return GetCachedSize().height(); }
 
 QSize QZView::GetCachedSize() {
-    if (sizeDirty_) {
-        cachedSize_ = GetSize();
-        sizeDirty_ = false;
+    if (m_sizeDirty) {
+        m_cachedSize = GetSize();
+        m_sizeDirty = false;
     }
-    return cachedSize_;
+    return m_cachedSize;
 }
 
 QRect QZView::GetFrame() {
-    if (layoutDirty_) UpdateLayout();
-    return QRect(frameLeft_, frameTop_, frameRight_ - frameLeft_, frameBottom_ - frameTop_);
+    if (m_layoutDirty) UpdateLayout();
+    return QRect(m_frameLeft, m_frameTop, m_frameRight - m_frameLeft, m_frameBottom - m_frameTop);
 }
 
 void QZView::SetWindow(QZWindow* window) {
-    if (window == window_) return;
+    if (window == m_window) return;
     TakeWindow(window);
-    if (window_ != nullptr) {
-        needsDisplay_ = true;
-        window_->Invalidate();
+    if (m_window != nullptr) {
+        m_needsDisplay = true;
+        m_window->Invalidate();
     }
 }
 
 void QZView::InsertSorted(QZView* view) {
-    auto later = std::find_if(subviews_.begin(), subviews_.end(),
-                              [view](const QZView* other) { return other->zOrder_ > view->zOrder_; });
-    subviews_.insert(later, view);
+    auto later = std::find_if(m_subviews.begin(), m_subviews.end(),
+                              [view](const QZView* other) { return other->m_zOrder > view->m_zOrder; });
+    m_subviews.insert(later, view);
     view->AddRef();
 }
 
 bool QZView::Unlink(QZView* view) {
-    auto found = std::find(subviews_.begin(), subviews_.end(), view);
-    if (found == subviews_.end()) return false;
-    subviews_.erase(found);
+    auto found = std::find(m_subviews.begin(), m_subviews.end(), view);
+    if (found == m_subviews.end()) return false;
+    m_subviews.erase(found);
     view->Release();
     return true;
 }
@@ -356,14 +356,14 @@ bool QZView::Unlink(QZView* view) {
 void QZView::AddSubview(QZView* view) {
     if (view == nullptr || view == this) return;
     view->AddRef();  // the removal below may drop the only other reference
-    if (view->superview_ != nullptr) view->superview_->RemoveSubview(view);
+    if (view->m_superview != nullptr) view->m_superview->RemoveSubview(view);
     InsertSorted(view);
-    view->superview_ = this;
-    if (view->window_ != window_) {
-        view->TakeWindow(window_);
-        if (window_ != nullptr) {
-            view->needsDisplay_ = true;
-            window_->Invalidate();
+    view->m_superview = this;
+    if (view->m_window != m_window) {
+        view->TakeWindow(m_window);
+        if (m_window != nullptr) {
+            view->m_needsDisplay = true;
+            m_window->Invalidate();
         }
     }
     OnSubviewAdded(view);
@@ -376,28 +376,28 @@ void QZView::RemoveSubview(QZView* view) {
     if (Unlink(view)) {
         OnSubviewRemoved(view);
         view->TakeWindow(nullptr);
-        view->superview_ = nullptr;
+        view->m_superview = nullptr;
     }
     view->Release();
 }
 
 void QZView::UpdateLayoutTree() {
-    if (needsDisplay_) {
+    if (m_needsDisplay) {
         UpdateLayout();
-        needsDisplay_ = false;
+        m_needsDisplay = false;
     }
-    for (QZView* view : subviews_) {
-        if (view->needsDisplay_) {
+    for (QZView* view : m_subviews) {
+        if (view->m_needsDisplay) {
             view->UpdateLayout();
-            view->needsDisplay_ = false;
+            view->m_needsDisplay = false;
         }
     }
 }
 
 void QZView::DrawTree(QPainter& painter) {
     Draw(painter);
-    for (QZView* view : subviews_) {
-        if (!view->visible_ || view->opacity_ <= 0) continue;
+    for (QZView* view : m_subviews) {
+        if (!view->m_visible || view->m_opacity <= 0) continue;
         painter.save();
         view->DrawTree(painter);
         painter.restore();

@@ -44,9 +44,9 @@ public:
     QZView(const QZView&) = delete;
     QZView& operator=(const QZView&) = delete;
 
-    void AddRef() { ++refCount_; }
+    void AddRef() { ++m_refCount; }
     void Release();
-    int GetRefCount() const { return refCount_; }
+    int GetRefCount() const { return m_refCount; }
 
     // Natural size of the content; (0, 0) here.
     virtual QSize GetIntrinsicSize();
@@ -100,10 +100,10 @@ public:
     // taken.
     virtual bool OnLineScroll(int lines);
 
-    ZebObject* GetOwner() const { return owner_; }
-    QZWindow* GetWindow() const { return window_; }
-    QZView* GetSuperview() const { return superview_; }
-    const std::vector<QZView*>& GetSubviews() const { return subviews_; }
+    ZebObject* GetOwner() const { return m_owner; }
+    QZWindow* GetWindow() const { return m_window; }
+    QZView* GetSuperview() const { return m_superview; }
+    const std::vector<QZView*>& GetSubviews() const { return m_subviews; }
 
     // Setters; each does nothing when the value is unchanged.
     void SetOpacity(int opacity);
@@ -115,22 +115,22 @@ public:
     void SetVAlign(int align);
     void SetZOrder(int zOrder);
     // Stored only; neither redraws.
-    void SetTooltip(const QZString& tooltip) { tooltip_ = tooltip; }
-    void SetTracking(int tracking) { tracking_ = tracking; }
+    void SetTooltip(const QZString& tooltip) { m_tooltip = tooltip; }
+    void SetTracking(int tracking) { m_tracking = tracking; }
     // Marks (true) or clears the need to be laid out and drawn; marking asks the window to render.
     void SetNeedsDisplay(bool needsDisplay);
 
-    int GetOpacity() const { return opacity_; }
-    bool IsVisible() const { return visible_; }
-    int GetZOrder() const { return zOrder_; }
-    int GetHOffset() const { return hOffset_; }
-    int GetVOffset() const { return vOffset_; }
-    int GetHAlign() const { return hAlign_; }
-    int GetVAlign() const { return vAlign_; }
-    int GetTracking() const { return tracking_; }
-    const QZString& GetTooltip() const { return tooltip_; }
-    bool NeedsDisplay() const { return needsDisplay_; }
-    bool IsMouseCaptured() const { return mouseCaptured_; }
+    int GetOpacity() const { return m_opacity; }
+    bool IsVisible() const { return m_visible; }
+    int GetZOrder() const { return m_zOrder; }
+    int GetHOffset() const { return m_hOffset; }
+    int GetVOffset() const { return m_vOffset; }
+    int GetHAlign() const { return m_hAlign; }
+    int GetVAlign() const { return m_vAlign; }
+    int GetTracking() const { return m_tracking; }
+    const QZString& GetTooltip() const { return m_tooltip; }
+    bool NeedsDisplay() const { return m_needsDisplay; }
+    bool IsMouseCaptured() const { return m_mouseCaptured; }
     // The size, recomputed when a setter changed it.
     int GetWidth();
     int GetHeight();
@@ -154,10 +154,10 @@ protected:
     // Marks the view for display (once until the next layout pass).
     void MarkForDisplay();
     void MarkSizeChanged() {
-        sizeDirty_ = true;
-        layoutDirty_ = true;
+        m_sizeDirty = true;
+        m_layoutDirty = true;
     }
-    void MarkLayoutChanged() { layoutDirty_ = true; }
+    void MarkLayoutChanged() { m_layoutDirty = true; }
     // Raises the owner's event (global fallback allowed); nothing without an owner.
     void Trigger(const QZString& event);
     bool OwnerHasAction(const QZString& trigger) const;
@@ -169,29 +169,29 @@ private:
     bool Unlink(QZView* view);
     void StoreOpacity(int opacity);
 
-    ZebObject* owner_ = nullptr;
-    QZWindow* window_ = nullptr;
-    int opacity_ = 255;
-    int zOrder_ = -1;
-    int hOffset_ = -1;
-    int vOffset_ = -1;
-    int height_ = -1;
-    int width_ = -1;
-    bool needsDisplay_ = false;
-    bool visible_ = true;
-    QZString tooltip_;
-    bool mouseCaptured_ = false;
-    int refCount_ = 1;
-    std::vector<QZView*> subviews_;  // one reference each, ascending zOrder
-    QZView* superview_ = nullptr;
-    int frameLeft_ = 0;
-    int frameTop_ = 0;
-    int frameRight_ = 0;
-    int frameBottom_ = 0;
-    bool sizeDirty_ = true;
-    QSize cachedSize_;
-    bool layoutDirty_ = true;
-    int hAlign_ = kAlignStart;
-    int vAlign_ = kAlignStart;
-    int tracking_ = kTrackPixels;
+    ZebObject* m_owner = nullptr;
+    QZWindow* m_window = nullptr;
+    int m_opacity = 255;
+    int m_zOrder = -1;
+    int m_hOffset = -1;
+    int m_vOffset = -1;
+    int m_height = -1;
+    int m_width = -1;
+    bool m_needsDisplay = false;
+    bool m_visible = true;
+    QZString m_tooltip;
+    bool m_mouseCaptured = false;
+    int m_refCount = 1;
+    std::vector<QZView*> m_subviews;  // one reference each, ascending zOrder
+    QZView* m_superview = nullptr;
+    int m_frameLeft = 0;
+    int m_frameTop = 0;
+    int m_frameRight = 0;
+    int m_frameBottom = 0;
+    bool m_sizeDirty = true;
+    QSize m_cachedSize;
+    bool m_layoutDirty = true;
+    int m_hAlign = kAlignStart;
+    int m_vAlign = kAlignStart;
+    int m_tracking = kTrackPixels;
 };

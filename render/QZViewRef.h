@@ -10,31 +10,31 @@ class QZViewRef {
 public:
     QZViewRef() = default;
     // Adds a reference to the view (null allowed).
-    explicit QZViewRef(QZView* view) : view_(view) {
-        if (view_ != nullptr) view_->AddRef();
+    explicit QZViewRef(QZView* view) : m_view(view) {
+        if (m_view != nullptr) m_view->AddRef();
     }
     // Takes over a reference the caller holds (a new view's first reference).
     static QZViewRef Adopt(QZView* view) {
         QZViewRef ref;
-        ref.view_ = view;
+        ref.m_view = view;
         return ref;
     }
-    QZViewRef(const QZViewRef& other) : QZViewRef(other.view_) {}
-    QZViewRef(QZViewRef&& other) noexcept : view_(std::exchange(other.view_, nullptr)) {}
+    QZViewRef(const QZViewRef& other) : QZViewRef(other.m_view) {}
+    QZViewRef(QZViewRef&& other) noexcept : m_view(std::exchange(other.m_view, nullptr)) {}
     ~QZViewRef() { Reset(); }
     QZViewRef& operator=(QZViewRef other) noexcept {
-        std::swap(view_, other.view_);
+        std::swap(m_view, other.m_view);
         return *this;
     }
 
     void Reset() {
-        if (view_ != nullptr) std::exchange(view_, nullptr)->Release();
+        if (m_view != nullptr) std::exchange(m_view, nullptr)->Release();
     }
-    QZView* get() const { return view_; }
-    QZView* operator->() const { return view_; }
-    explicit operator bool() const { return view_ != nullptr; }
-    bool operator==(const QZView* view) const { return view_ == view; }
+    QZView* get() const { return m_view; }
+    QZView* operator->() const { return m_view; }
+    explicit operator bool() const { return m_view != nullptr; }
+    bool operator==(const QZView* view) const { return m_view == view; }
 
 private:
-    QZView* view_ = nullptr;
+    QZView* m_view = nullptr;
 };

@@ -39,50 +39,50 @@ constexpr const char* kNoAboutBoxText = "This Widget does not have an About Box.
 }  // namespace
 
 QZWindow::QZWindow() {
-    animatorTimer_ = std::make_unique<ZebQtWindowTimer>([this] {
-        animator_.OnTimer();
+    m_animatorTimer = std::make_unique<ZebQtWindowTimer>([this] {
+        m_animator.OnTimer();
         RenderIfDirty();
     });
-    animator_.SetTimerCallback(&ZebDriveWindowTimer, animatorTimer_.get());
+    m_animator.SetTimerCallback(&ZebDriveWindowTimer, m_animatorTimer.get());
 }
 
 QZWindow::~QZWindow() {
     Destroy();
     // The animator goes before its timer: its destructor stops the timer through the callback.
-    animator_.SetTimerCallback(nullptr, nullptr);
+    m_animator.SetTimerCallback(nullptr, nullptr);
 }
 
 bool QZWindow::Create(QZWindow* parent) {
-    if (surface_ != nullptr) return false;
+    if (m_surface != nullptr) return false;
     QZLayeredSurface::Client& client = *this;
-    surface_ = std::make_unique<QZLayeredSurface>(client);
-    if (parent != nullptr && parent->surface_ != nullptr)
-        surface_->setTransientParent(parent->surface_.get());
-    surface_->SetFrame(kCreationFrame);
-    root_ = new QZContainerView();
-    root_->SetWindow(this);
-    animator_.SetTimerCallback(&ZebDriveWindowTimer, animatorTimer_.get());
+    m_surface = std::make_unique<QZLayeredSurface>(client);
+    if (parent != nullptr && parent->m_surface != nullptr)
+        m_surface->setTransientParent(parent->m_surface.get());
+    m_surface->SetFrame(kCreationFrame);
+    m_root = new QZContainerView();
+    m_root->SetWindow(this);
+    m_animator.SetTimerCallback(&ZebDriveWindowTimer, m_animatorTimer.get());
     WatchScreens();
     return true;
 }
 
 void QZWindow::Destroy() {
-    if (surface_ == nullptr) return;
-    animator_.SetTimerCallback(nullptr, nullptr);
-    animatorTimer_->Stop();
-    tooltipTimer_.stop();
-    for (auto& [id, entry] : timers_) killTimer(entry.qtTimerId);
-    timers_.clear();
-    if (QZView* focus = Live(keyFocus_)) {
-        const QZViewRef hold = std::move(keyFocus_);
+    if (m_surface == nullptr) return;
+    m_animator.SetTimerCallback(nullptr, nullptr);
+    m_animatorTimer->Stop();
+    m_tooltipTimer.stop();
+    for (auto& [id, entry] : m_timers) killTimer(entry.qtTimerId);
+    m_timers.clear();
+    if (QZView* focus = Live(m_keyFocus)) {
+        const QZViewRef hold = std::move(m_keyFocus);
         focus->OnKeyFocusChanged(false);
     }
-    hover_.Reset();
-    pressed_.Reset();
-    dragTarget_.Reset();
-    tooltipView_.Reset();
-    dragging_ = false;
-    if (QZContainerView* root = std::exchange(root_, nullptr)) {
+    m_hover.Reset();
+    m_pressed.Reset();
+    m_dragTarget.Reset();
+    m_tooltipView.Reset();
+    m_dragging = false;
+    if (QZContainerView* root = std::exchange(m_root, nullptr)) {
         root->SetWindow(nullptr);
         root->Release();
     }
@@ -90,14 +90,14 @@ void QZWindow::Destroy() {
         disconnect(qGuiApp, nullptr, this, nullptr);
         for (QScreen* screen : QGuiApplication::screens()) disconnect(screen, nullptr, this, nullptr);
     }
-    surface_->DetachClient();
-    surface_->HideSurface();
-    if (surfaceDispatchDepth_ > 0) {
+    m_surface->DetachClient();
+    m_surface->HideSurface();
+    if (m_surfaceDispatchDepth > 0) {
         // A handler destroyed the window while its surface is still delivering that input: the surface
         // goes once the delivery has returned.
-        surface_.release()->deleteLater();
+        m_surface.release()->deleteLater();
     } else {
-        surface_.reset();
+        m_surface.reset();
     }
 }
 
@@ -107,16 +107,16 @@ QZView* QZWindow::Live(QZViewRef& view) const {
 }
 
 void QZWindow::AddView(QZView* view) {
-    if (root_ != nullptr) root_->AddSubview(view);
+    if (m_root != nullptr) m_root->AddSubview(view);
 }
 
 void QZWindow::RemoveView(QZView* view) {
-    if (root_ != nullptr) root_->RemoveSubview(view);
+    if (m_root != nullptr) m_root->RemoveSubview(view);
 }
 
 QZView* QZWindow::ViewAtPoint(int x, int y, int kind) const {
-    if (root_ == nullptr) return nullptr;
-    const std::vector<QZView*>& views = root_->GetSubviews();
+    if (m_root == nullptr) return nullptr;
+    const std::vector<QZView*>& views = m_root->GetSubviews();
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         QZView* view = *it;
         if (!view->HitTest(x, y)) continue;
@@ -146,32 +146,32 @@ QZView* QZWindow::ViewAtPoint(int x, int y, int kind) const {
 }
 
 void QZWindow::SetKeyFocusView(QZView* view) {
-    QZView* current = Live(keyFocus_);
+    QZView* current = Live(m_keyFocus);
     if (view == current) return;
-    QZViewRef old = std::move(keyFocus_);
-    keyFocus_ = QZViewRef(view);
+    QZViewRef old = std::move(m_keyFocus);
+    m_keyFocus = QZViewRef(view);
     if (old) old->OnKeyFocusChanged(false);
     if (view != nullptr) view->OnKeyFocusChanged(true);
 }
 
 void QZWindow::Invalidate() {
-    dirty_ = true;
-    ++renderRequests_;
+    m_dirty = true;
+    ++m_renderRequests;
     QCoreApplication::postEvent(this, new QEvent(kRenderRequestEvent));
 }
 
 void QZWindow::RenderIfDirty() {
-    if (dirty_) Render();
+    if (m_dirty) Render();
 }
 
 QImage QZWindow::GetPresentedImage() const {
-    return surface_ != nullptr ? surface_->PresentedImage() : QImage();
+    return m_surface != nullptr ? m_surface->PresentedImage() : QImage();
 }
 
 bool QZWindow::SetFrame(const QRect& frame) {
-    if (surface_ == nullptr) return false;
-    const bool changed = frame != surface_->Frame();
-    surface_->SetFrame(frame);
+    if (m_surface == nullptr) return false;
+    const bool changed = frame != m_surface->Frame();
+    m_surface->SetFrame(frame);
     // The surface reports real changes itself; an unchanged frame still counts as a placement.
     if (!changed) OnWindowPosChanged();
     return true;
@@ -179,38 +179,38 @@ bool QZWindow::SetFrame(const QRect& frame) {
 
 void QZWindow::MoveTo(int x, int y) { SetFrame(QRect(QPoint(x, y), GetWindowRect().size())); }
 
-QRect QZWindow::GetWindowRect() const { return surface_ != nullptr ? surface_->Frame() : QRect(); }
+QRect QZWindow::GetWindowRect() const { return m_surface != nullptr ? m_surface->Frame() : QRect(); }
 
 void QZWindow::SetOpacity(int value) {
     const int opacity = std::clamp(value, 0, 255);
-    if (opacity == opacity_) return;
-    opacity_ = opacity;
-    if (surface_ != nullptr) surface_->SetConstantAlpha(opacity);
+    if (opacity == m_opacity) return;
+    m_opacity = opacity;
+    if (m_surface != nullptr) m_surface->SetConstantAlpha(opacity);
 }
 
 void QZWindow::SetTopMost(bool topMost) {
-    if (surface_ != nullptr)
-        surface_->SetStacking(topMost ? QZLayeredSurface::Stacking::Above
-                                      : QZLayeredSurface::Stacking::Normal);
+    if (m_surface != nullptr)
+        m_surface->SetStacking(topMost ? QZLayeredSurface::Stacking::Above
+                                       : QZLayeredSurface::Stacking::Normal);
 }
 
 void QZWindow::ShowWindow(bool show) {
-    if (surface_ == nullptr || show == surface_->IsShown()) return;
+    if (m_surface == nullptr || show == m_surface->IsShown()) return;
     if (show) OnFirstDisplay();
     RenderIfDirty();
     if (show) {
-        surface_->ShowSurface();
+        m_surface->ShowSurface();
     } else {
-        surface_->HideSurface();
+        m_surface->HideSurface();
     }
 }
 
-bool QZWindow::IsVisible() const { return surface_ != nullptr && surface_->IsShown(); }
+bool QZWindow::IsVisible() const { return m_surface != nullptr && m_surface->IsShown(); }
 
 void QZWindow::Close() {
     SavePosition();
-    if (opacity_ > 0) FadeOut();
-    if (destroyOnClose_) {
+    if (m_opacity > 0) FadeOut();
+    if (m_destroyOnClose) {
         Destroy();
         deleteLater();
     }
@@ -223,38 +223,38 @@ void QZWindow::OnAboutCommand() {
 }
 
 void QZWindow::SetCursorShape(Qt::CursorShape shape) {
-    if (shape == cursorShape_ || surface_ == nullptr) return;
-    cursorShape_ = shape;
-    surface_->setCursor(QCursor(shape));
+    if (shape == m_cursorShape || m_surface == nullptr) return;
+    m_cursorShape = shape;
+    m_surface->setCursor(QCursor(shape));
 }
 
-void QZWindow::AddAnimation(QZAnimation* animation) { animator_.Add(animation); }
+void QZWindow::AddAnimation(QZAnimation* animation) { m_animator.Add(animation); }
 
 void QZWindow::RunAnimationsFor(int milliseconds) {
-    animator_.RunFor(milliseconds);
+    m_animator.RunFor(milliseconds);
     RenderIfDirty();
 }
 
 void QZWindow::SetTimerCallback(unsigned id, int elapseMs, TimerCallback callback, void* data) {
     KillTimerCallback(id);
     const int qtTimerId = startTimer(ZebClampTimerPeriod(elapseMs), Qt::PreciseTimer);
-    if (qtTimerId != 0) timers_[id] = {callback, data, qtTimerId};
+    if (qtTimerId != 0) m_timers[id] = {callback, data, qtTimerId};
 }
 
 void QZWindow::KillTimerCallback(unsigned id) {
-    auto found = timers_.find(id);
-    if (found == timers_.end()) return;
+    auto found = m_timers.find(id);
+    if (found == m_timers.end()) return;
     killTimer(found->second.qtTimerId);
-    timers_.erase(found);
+    m_timers.erase(found);
 }
 
 void QZWindow::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == tooltipTimer_.timerId()) {
-        tooltipTimer_.stop();
+    if (event->timerId() == m_tooltipTimer.timerId()) {
+        m_tooltipTimer.stop();
         ShowPendingTooltip();
         return;
     }
-    for (const auto& [id, entry] : timers_) {
+    for (const auto& [id, entry] : m_timers) {
         if (entry.qtTimerId == event->timerId()) {
             const TimerEntry call = entry;  // the callback may kill or replace its own timer
             call.callback(id, call.data);
@@ -270,8 +270,8 @@ bool QZWindow::event(QEvent* event) {
         return true;
     }
     if (event->type() == ScreenChangedEvent()) {
-        screenChangePending_ = false;
-        if (surface_ != nullptr) OnScreenChanged();
+        m_screenChangePending = false;
+        if (m_surface != nullptr) OnScreenChanged();
         return true;
     }
     return QObject::event(event);
@@ -292,15 +292,15 @@ void QZWindow::WatchScreens() {
 }
 
 void QZWindow::RequestScreenChange() {
-    if (screenChangePending_) return;
-    screenChangePending_ = true;
+    if (m_screenChangePending) return;
+    m_screenChangePending = true;
     QCoreApplication::postEvent(this, new QEvent(ScreenChangedEvent()));
 }
 
 void QZWindow::OnSurfaceGeometryChanged(const QRect&) { OnWindowPosChanged(); }
 
 void QZWindow::OnWindowPosChanged() {
-    if (!dragging_) RecordPosition();
+    if (!m_dragging) RecordPosition();
 }
 
 void QZWindow::OnSurfaceCloseRequested() {
@@ -310,10 +310,10 @@ void QZWindow::OnSurfaceCloseRequested() {
 }
 
 bool QZWindow::OnSurfaceInput(QEvent* event) {
-    if (root_ == nullptr) return false;
-    ++surfaceDispatchDepth_;
+    if (m_root == nullptr) return false;
+    ++m_surfaceDispatchDepth;
     const bool handled = DispatchInput(event);
-    --surfaceDispatchDepth_;
+    --m_surfaceDispatchDepth;
     return handled;
 }
 
@@ -366,7 +366,7 @@ void QZWindow::HandleKey(QKeyEvent* event) {
     for (const ZebKeyMessage& message : ZebTranslateKeyEvent(*event)) {
         // Keys of the system (Alt combinations, F10) never reach the window.
         if (message.system) continue;
-        if (QZView* focus = Live(keyFocus_)) {
+        if (QZView* focus = Live(m_keyFocus)) {
             const QZViewRef hold(focus);
             switch (message.kind) {
                 case ZebKeyMessage::Kind::KeyDown:
@@ -379,29 +379,29 @@ void QZWindow::HandleKey(QKeyEvent* event) {
                     focus->OnKeyUp(message);
                     break;
             }
-            if (root_ == nullptr) return;  // the handler closed the window
+            if (m_root == nullptr) return;  // the handler closed the window
             continue;
         }
         switch (message.kind) {
             case ZebKeyMessage::Kind::KeyDown:
-                lastKeyCode_ = message.keyCode;
+                m_lastKeyCode = message.keyCode;
                 break;
             case ZebKeyMessage::Kind::Char:
-                lastCharacter_ = message.character;
-                ZebEvent::Current() = ZebEvent(ZebEvent::kKeyDown, message.character, lastKeyCode_);
+                m_lastCharacter = message.character;
+                ZebEvent::Current() = ZebEvent(ZebEvent::kKeyDown, message.character, m_lastKeyCode);
                 OnKeyDown();
                 break;
             case ZebKeyMessage::Kind::KeyUp:
-                ZebEvent::Current() = ZebEvent(ZebEvent::kKeyUp, lastCharacter_, lastKeyCode_);
+                ZebEvent::Current() = ZebEvent(ZebEvent::kKeyUp, m_lastCharacter, m_lastKeyCode);
                 OnKeyUp();
                 break;
         }
-        if (root_ == nullptr) return;  // a handler closed the window
+        if (m_root == nullptr) return;  // a handler closed the window
     }
 }
 
 void QZWindow::HandleWheel(QWheelEvent* event) {
-    QZView* focus = Live(keyFocus_);
+    QZView* focus = Live(m_keyFocus);
     const int delta = event->angleDelta().y();
     // Horizontal wheels (no vertical delta) scroll nothing; the key-focus view scrolls by the
     // system's line count per notch, whatever the delta, and up for a forward turn.
@@ -413,9 +413,9 @@ void QZWindow::HandleWheel(QWheelEvent* event) {
 }
 
 void QZWindow::HandleFocusOut() {
-    if (QZView* focus = Live(keyFocus_)) {
+    if (QZView* focus = Live(m_keyFocus)) {
         const QZViewRef hold(focus);
-        keyFocus_.Reset();
+        m_keyFocus.Reset();
         focus->OnKeyFocusChanged(false);
     }
 }

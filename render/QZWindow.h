@@ -76,7 +76,7 @@ public:
     bool Create(QZWindow* parent = nullptr);
     // Destroys the native window and releases the root view; the object stays.
     void Destroy();
-    bool IsCreated() const { return surface_ != nullptr; }
+    bool IsCreated() const { return m_surface != nullptr; }
 
     // --- Hooks for subclasses, with the base behaviour ---
     // Screen position of the content: the window's top-left.
@@ -87,7 +87,7 @@ public:
     virtual void Render();
     virtual int GetMaxOpacity() const { return 255; }
     // Views the window reports besides its tree; none here.
-    virtual std::vector<QZView*> GetViews() const { return extraViews_; }
+    virtual std::vector<QZView*> GetViews() const { return m_extraViews; }
     // The display configuration changed: render, then place the window on its nearest monitor.
     virtual void OnScreenChanged();
     // Called when the window is asked to close; nothing here.
@@ -117,23 +117,23 @@ public:
     // --- Views ---
     void AddView(QZView* view);
     void RemoveView(QZView* view);
-    QZContainerView* GetRootView() const { return root_; }
+    QZContainerView* GetRootView() const { return m_root; }
     // The topmost direct subview of the root at (x, y) that takes the kind of input, or null.
     QZView* ViewAtPoint(int x, int y, int kind) const;
     void SetKeyFocusView(QZView* view);
-    QZView* GetKeyFocusView() const { return keyFocus_.get(); }
+    QZView* GetKeyFocusView() const { return m_keyFocus.get(); }
 
     // --- Rendering ---
     void Invalidate();
-    bool IsDirty() const { return dirty_; }
+    bool IsDirty() const { return m_dirty; }
     void RenderIfDirty();
     // The content rectangle and the size of the image of the last render.
-    QRect GetContentRect() const { return contentRect_; }
-    QSize GetLastRenderedSize() const { return lastRenderedSize_; }
+    QRect GetContentRect() const { return m_contentRect; }
+    QSize GetLastRenderedSize() const { return m_lastRenderedSize; }
     // What the window system was last given (constant alpha baked in); for tests and saving.
     QImage GetPresentedImage() const;
     // How many render requests were posted (tests).
-    int GetRenderRequestCount() const { return renderRequests_; }
+    int GetRenderRequestCount() const { return m_renderRequests; }
 
     // --- Geometry and visibility ---
     // Every move and size of the window goes through SetFrame.
@@ -142,7 +142,7 @@ public:
     void CenterOnWorkArea();
     QRect GetWindowRect() const;
     void SetOpacity(int opacity);
-    int GetOpacity() const { return opacity_; }
+    int GetOpacity() const { return m_opacity; }
     void SetTopMost(bool topMost);
     // Shows or hides at once (the show renders first, so the window appears with its content).
     void ShowWindow(bool show);
@@ -154,20 +154,20 @@ public:
     void AnimatedMoveTo(int x, int y, int tenths, MoveStepCallback stepCallback = nullptr);
     // The close request: save the position, fade out, and destroy only with destroy-on-close set.
     void Close();
-    void SetDestroyOnClose(bool on) { destroyOnClose_ = on; }
+    void SetDestroyOnClose(bool on) { m_destroyOnClose = on; }
     // The about command: the widget's about box, or the plain box saying there is none.
     void OnAboutCommand();
     void SetCursorShape(Qt::CursorShape shape);
-    Qt::CursorShape GetCursorShape() const { return cursorShape_; }
-    bool IsDragging() const { return dragging_; }
-    QZLayeredSurface* GetSurface() const { return surface_.get(); }
+    Qt::CursorShape GetCursorShape() const { return m_cursorShape; }
+    bool IsDragging() const { return m_dragging; }
+    QZLayeredSurface* GetSurface() const { return m_surface.get(); }
 
     // --- Positions per monitor ---
     void RecordPosition();
     // Places the window on a monitor (null: centre on the work area) from its recorded positions.
     void PlaceOnMonitor(const std::optional<QRect>& monitor);
     void RestorePositionsOnMonitor(const std::vector<QZWindowPosition>& list);
-    const std::vector<QZWindowPosition>& GetPositions() const { return positions_; }
+    const std::vector<QZWindowPosition>& GetPositions() const { return m_positions; }
     // The monitors' rectangles and the primary work area, as the window sees them.
     static std::vector<QRect> MonitorRects();
     static QRect PrimaryWorkArea();
@@ -175,18 +175,18 @@ public:
     // --- Animations and timers ---
     void AddAnimation(QZAnimation* animation);
     void RunAnimationsFor(int milliseconds);
-    QZAnimator& GetAnimator() { return animator_; }
+    QZAnimator& GetAnimator() { return m_animator; }
     void SetTimerCallback(unsigned id, int elapseMs, TimerCallback callback, void* data);
     void KillTimerCallback(unsigned id);
 
     // The tooltip text being shown or about to be (empty when none).
-    const QZString& GetTooltipText() const { return tooltipText_; }
+    const QZString& GetTooltipText() const { return m_tooltipText; }
 
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     // Views the window reports besides its tree, for subclasses to fill.
-    std::vector<QZView*> extraViews_;
+    std::vector<QZView*> m_extraViews;
 
 private:
     // QZLayeredSurface::Client
@@ -226,41 +226,41 @@ private:
     void Drop(QDropEvent* event);
     void DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoint point, int& effect);
 
-    std::unique_ptr<QZLayeredSurface> surface_;
-    bool destroyOnClose_ = false;
-    QZContainerView* root_ = nullptr;  // one reference from Create to Destroy
-    QRect contentRect_;
-    int opacity_ = 255;
-    QZViewRef hover_;
-    QPoint lastMousePoint_;
-    QZViewRef pressed_;
-    QZViewRef dragTarget_;
-    QZViewRef tooltipView_;
-    bool mouseInside_ = false;
-    QZAnimator animator_;
-    std::unique_ptr<ZebQtWindowTimer> animatorTimer_;
-    bool dirty_ = true;
+    std::unique_ptr<QZLayeredSurface> m_surface;
+    bool m_destroyOnClose = false;
+    QZContainerView* m_root = nullptr;  // one reference from Create to Destroy
+    QRect m_contentRect;
+    int m_opacity = 255;
+    QZViewRef m_hover;
+    QPoint m_lastMousePoint;
+    QZViewRef m_pressed;
+    QZViewRef m_dragTarget;
+    QZViewRef m_tooltipView;
+    bool m_mouseInside = false;
+    QZAnimator m_animator;
+    std::unique_ptr<ZebQtWindowTimer> m_animatorTimer;
+    bool m_dirty = true;
     struct TimerEntry {
         TimerCallback callback;
         void* data;
         int qtTimerId;
     };
-    std::map<unsigned, TimerEntry> timers_;
-    QZViewRef keyFocus_;
-    int lastKeyCode_ = 0;
-    char16_t lastCharacter_ = 0;
-    std::vector<QZWindowPosition> positions_;
-    bool dragging_ = false;
-    bool dragMoved_ = false;
-    QPoint dragPressPoint_;
-    QSize lastRenderedSize_;
-    QImage renderImages_[2];
-    int nextRenderImage_ = 0;
-    QZString tooltipText_;
-    QPoint tooltipPoint_;
-    QBasicTimer tooltipTimer_;
-    Qt::CursorShape cursorShape_ = Qt::ArrowCursor;
-    int renderRequests_ = 0;
-    bool screenChangePending_ = false;
-    int surfaceDispatchDepth_ = 0;
+    std::map<unsigned, TimerEntry> m_timers;
+    QZViewRef m_keyFocus;
+    int m_lastKeyCode = 0;
+    char16_t m_lastCharacter = 0;
+    std::vector<QZWindowPosition> m_positions;
+    bool m_dragging = false;
+    bool m_dragMoved = false;
+    QPoint m_dragPressPoint;
+    QSize m_lastRenderedSize;
+    QImage m_renderImages[2];
+    int m_nextRenderImage = 0;
+    QZString m_tooltipText;
+    QPoint m_tooltipPoint;
+    QBasicTimer m_tooltipTimer;
+    Qt::CursorShape m_cursorShape = Qt::ArrowCursor;
+    int m_renderRequests = 0;
+    bool m_screenChangePending = false;
+    int m_surfaceDispatchDepth = 0;
 };

@@ -15,20 +15,20 @@ void ApplyPosition(QZWindow& window, int x, int y) { window.MoveTo(x, y); }
 
 void QZWindow::FadeOut() {
     if (!IsVisible()) return;
-    const int opacity = opacity_;
+    const int opacity = m_opacity;
     FadeAnimation<QZWindow> fade(opacity, 0, *this, kFadeDurationMs, kZebEaseLinear, &ApplyOpacity);
     fade.Run();
     ShowWindow(false);
     // The next show starts from the opacity the window had; the window system keeps alpha 0 till then.
-    opacity_ = opacity;
+    m_opacity = opacity;
 }
 
 void QZWindow::FadeIn() {
     if (IsVisible()) return;
-    const int opacity = opacity_;
+    const int opacity = m_opacity;
     if (opacity != 0) {
-        opacity_ = 0;
-        if (surface_ != nullptr) surface_->SetConstantAlpha(0);
+        m_opacity = 0;
+        if (m_surface != nullptr) m_surface->SetConstantAlpha(0);
     }
     ShowWindow(true);
     FadeAnimation<QZWindow> fade(0, opacity, *this, kFadeDurationMs, kZebEaseLinear, &ApplyOpacity);

@@ -11,9 +11,9 @@
 #include "render/ZebDragData.h"
 
 void QZWindow::BeginWindowDrag(QPoint pressPoint) {
-    dragging_ = true;
-    dragMoved_ = false;
-    dragPressPoint_ = pressPoint;
+    m_dragging = true;
+    m_dragMoved = false;
+    m_dragPressPoint = pressPoint;
 }
 
 void QZWindow::ContinueWindowDrag(QPoint globalPoint, Qt::MouseButtons buttons) {
@@ -22,18 +22,18 @@ void QZWindow::ContinueWindowDrag(QPoint globalPoint, Qt::MouseButtons buttons) 
         EndWindowDrag();
         return;
     }
-    if (!dragMoved_) {
-        dragMoved_ = true;
-        if (root_ != nullptr) root_->OnWindowDragStart();
+    if (!m_dragMoved) {
+        m_dragMoved = true;
+        if (m_root != nullptr) m_root->OnWindowDragStart();
     }
-    SetFrame(QRect(globalPoint - dragPressPoint_, GetWindowRect().size()));
+    SetFrame(QRect(globalPoint - m_dragPressPoint, GetWindowRect().size()));
 }
 
 void QZWindow::EndWindowDrag() {
-    if (!dragging_) return;
+    if (!m_dragging) return;
     // Recorded before the flag drops, as the moves during the drag recorded nothing.
     RecordPosition();
-    dragging_ = false;
+    m_dragging = false;
     OnDragEnd();
 }
 
@@ -58,28 +58,29 @@ void QZWindow::HandleDragMove(QDragMoveEvent* event) {
 void QZWindow::DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoint point, int& effect) {
     if (ZebDragData::Current().GetKind() == ZebDragData::kNone) return;
     QZViewRef under(ViewAtPoint(point.x(), point.y(), kLookupDrag));
-    if (under.get() != Live(dragTarget_)) {
-        QZViewRef old = std::move(dragTarget_);
+    if (under.get() != Live(m_dragTarget)) {
+        QZViewRef old = std::move(m_dragTarget);
         if (old) old->OnDragExit();
         // The exit handler may have taken the view under the pointer out of the window.
-        dragTarget_ = under;
-        if (QZView* target = Live(dragTarget_)) target->OnDragEnter(data, keys, point.x(), point.y(), effect);
+        m_dragTarget = under;
+        if (QZView* target = Live(m_dragTarget))
+            target->OnDragEnter(data, keys, point.x(), point.y(), effect);
     }
-    if (QZView* target = Live(dragTarget_)) {
+    if (QZView* target = Live(m_dragTarget)) {
         const QZViewRef hold(target);
         target->OnDragOver(data, keys, point.x(), point.y(), effect);
     }
 }
 
 void QZWindow::DragLeave() {
-    QZViewRef target = std::move(dragTarget_);
+    QZViewRef target = std::move(m_dragTarget);
     if (target && target->GetWindow() == this) target->OnDragExit();
     ZebDragData::Current().Reset();
 }
 
 void QZWindow::Drop(QDropEvent* event) {
     int effect = QZView::kDropEffectNone;
-    QZViewRef target = std::move(dragTarget_);
+    QZViewRef target = std::move(m_dragTarget);
     if (target && target->GetWindow() == this) {
         const QPoint point = event->position().toPoint();
         target->OnDragDrop(event->mimeData(), event->modifiers(), point.x(), point.y(), effect);

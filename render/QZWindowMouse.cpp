@@ -18,29 +18,29 @@ void QZWindow::HandleMouseMove(QMouseEvent* event) {
     const QPoint local = event->position().toPoint();
     const QPoint global = event->globalPosition().toPoint();
     ZebInputState::Get().NoteInput(*event, global);
-    if (dragging_) {
+    if (m_dragging) {
         ContinueWindowDrag(global, event->buttons());
         return;
     }
     ZebEvent::Current() = ZebEvent(ZebEvent::kMouseMoved, global, local);
-    lastMousePoint_ = local;
+    m_lastMousePoint = local;
 
-    if (!mouseInside_) {
-        mouseInside_ = true;
+    if (!m_mouseInside) {
+        m_mouseInside = true;
         SetViewPointFor(nullptr, local);
         OnMouseEnter();
-        if (root_ == nullptr) return;
+        if (m_root == nullptr) return;
     }
 
     QZViewRef under(ViewAtPoint(local.x(), local.y(), kLookupEnterExit));
-    if (under.get() != Live(hover_)) {
-        QZViewRef old = std::move(hover_);
-        hover_ = under;
+    if (under.get() != Live(m_hover)) {
+        QZViewRef old = std::move(m_hover);
+        m_hover = under;
         if (old) {
             SetViewPointFor(old.get(), local);
             old->OnMouseExit();
         }
-        if (QZView* view = Live(hover_)) {
+        if (QZView* view = Live(m_hover)) {
             const QZViewRef hold(view);
             SetViewPointFor(view, local);
             view->OnMouseEnter();
@@ -48,17 +48,17 @@ void QZWindow::HandleMouseMove(QMouseEvent* event) {
     }
 
     // Moves reach only the view that took the press, between the press and the release.
-    if (QZView* view = Live(pressed_)) {
+    if (QZView* view = Live(m_pressed)) {
         const QZViewRef hold(view);
         SetViewPointFor(view, local);
         view->OnMouseMove(local.x(), local.y());
     }
-    if (root_ == nullptr) return;
+    if (m_root == nullptr) return;
 
     QZView* tip = ViewAtPoint(local.x(), local.y(), kLookupTooltip);
-    if (tip != Live(tooltipView_)) {
+    if (tip != Live(m_tooltipView)) {
         UpdateTooltip(tip);
-        tooltipView_ = QZViewRef(tip);
+        m_tooltipView = QZViewRef(tip);
     }
     UpdateCursorAt(local);
 }
@@ -67,7 +67,7 @@ void QZWindow::HandleMousePress(QMouseEvent* event) {
     const QPoint local = event->position().toPoint();
     const QPoint global = event->globalPosition().toPoint();
     ZebInputState::Get().NoteInput(*event, global);
-    if (dragging_) return;
+    if (m_dragging) return;
     if (event->button() == Qt::RightButton) {
         OnRightButtonDown(local.x(), local.y());
         return;
@@ -88,11 +88,11 @@ void QZWindow::HandleMousePress(QMouseEvent* event) {
     }
     if (!handled) {
         QZViewRef target(ViewAtPoint(local.x(), local.y(), kLookupMouse));
-        pressed_ = target;
+        m_pressed = target;
         SetViewPointFor(target.get(), local);
         handled = target ? target->OnMouseDown(local.x(), local.y()) : OnMouseDown(local.x(), local.y());
     }
-    if (root_ == nullptr) return;  // a handler closed the window
+    if (m_root == nullptr) return;  // a handler closed the window
     if (!handled && CanDrag()) {
         BeginWindowDrag(local);
         handled = true;
@@ -104,7 +104,7 @@ void QZWindow::HandleMouseRelease(QMouseEvent* event) {
     const QPoint local = event->position().toPoint();
     const QPoint global = event->globalPosition().toPoint();
     ZebInputState::Get().NoteInput(*event, global);
-    if (dragging_) {
+    if (m_dragging) {
         if (event->button() == Qt::LeftButton) EndWindowDrag();
         return;
     }
@@ -118,8 +118,8 @@ void QZWindow::HandleMouseRelease(QMouseEvent* event) {
         handled = target ? target->OnMultiClick(local.x(), local.y(), clicks)
                          : OnMultiClick(local.x(), local.y(), clicks);
     }
-    if (!handled && root_ != nullptr) {
-        QZViewRef target(Live(pressed_));
+    if (!handled && m_root != nullptr) {
+        QZViewRef target(Live(m_pressed));
         if (!target) target = QZViewRef(ViewAtPoint(local.x(), local.y(), kLookupMouse));
         SetViewPointFor(target.get(), local);
         if (target) {
@@ -128,34 +128,34 @@ void QZWindow::HandleMouseRelease(QMouseEvent* event) {
             OnMouseUp(local.x(), local.y());
         }
     }
-    pressed_.Reset();
+    m_pressed.Reset();
     RenderIfDirty();
 }
 
 void QZWindow::HandleMouseLeave() {
-    if (QZView* view = Live(hover_)) {
+    if (QZView* view = Live(m_hover)) {
         const QZViewRef hold(view);
-        hover_.Reset();
-        SetViewPointFor(view, lastMousePoint_);
+        m_hover.Reset();
+        SetViewPointFor(view, m_lastMousePoint);
         view->OnMouseExit();
     }
-    hover_.Reset();
-    if (mouseInside_) {
-        mouseInside_ = false;
-        SetViewPointFor(nullptr, lastMousePoint_);
+    m_hover.Reset();
+    if (m_mouseInside) {
+        m_mouseInside = false;
+        SetViewPointFor(nullptr, m_lastMousePoint);
         OnMouseExit();
     }
-    if (Live(tooltipView_) != nullptr) {
+    if (Live(m_tooltipView) != nullptr) {
         UpdateTooltip(nullptr);
-        tooltipView_.Reset();
+        m_tooltipView.Reset();
     }
 }
 
 void QZWindow::UpdateCursorAt(QPoint point) {
-    if (root_ == nullptr) return;
+    if (m_root == nullptr) return;
     // The topmost views under the pointer choose the cursor; the first that sets one wins.
     std::vector<QZViewRef> views;
-    for (QZView* view : root_->GetSubviews()) views.emplace_back(view);
+    for (QZView* view : m_root->GetSubviews()) views.emplace_back(view);
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         QZView* view = it->get();
         if (view->GetWindow() == this && view->GetFrame().contains(point) && view->UpdateCursor()) return;
@@ -164,18 +164,18 @@ void QZWindow::UpdateCursorAt(QPoint point) {
 }
 
 void QZWindow::UpdateTooltip(QZView* view) {
-    tooltipTimer_.stop();
-    if (!tooltipText_.IsEmpty() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    m_tooltipTimer.stop();
+    if (!m_tooltipText.IsEmpty() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
         QToolTip::hideText();
-    tooltipText_ = QZString();
+    m_tooltipText = QZString();
     if (view == nullptr || view->GetTooltip().IsEmpty()) return;
-    tooltipText_ = view->GetTooltip();
+    m_tooltipText = view->GetTooltip();
     // A tooltip shows once the pointer rested on the view for a moment, as tooltip controls do.
-    tooltipTimer_.start(ZebInputState::Get().DoubleClickTime(), this);
+    m_tooltipTimer.start(ZebInputState::Get().DoubleClickTime(), this);
 }
 
 void QZWindow::ShowPendingTooltip() {
-    if (tooltipText_.IsEmpty() || surface_ == nullptr) return;
+    if (m_tooltipText.IsEmpty() || m_surface == nullptr) return;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-    QToolTip::showText(QCursor::pos(), ZebToQString(tooltipText_));
+    QToolTip::showText(QCursor::pos(), ZebToQString(m_tooltipText));
 }

@@ -23,11 +23,11 @@ void QZWindow::CenterOnWorkArea() {
 void QZWindow::RecordPosition() {
     const QRect window = GetWindowRect();
     const std::optional<QRect> monitor = ZebMonitorFromRect(MonitorRects(), window, false);
-    if (monitor) ZebRecordPosition(positions_, *monitor, window);
+    if (monitor) ZebRecordPosition(m_positions, *monitor, window);
 }
 
 void QZWindow::PlaceOnMonitor(const std::optional<QRect>& monitor) {
-    if (const std::optional<QRect> frame = ZebPlaceOnMonitor(monitor, positions_, GetWindowRect().size())) {
+    if (const std::optional<QRect> frame = ZebPlaceOnMonitor(monitor, m_positions, GetWindowRect().size())) {
         SetFrame(*frame);
     } else {
         CenterOnWorkArea();
@@ -35,9 +35,9 @@ void QZWindow::PlaceOnMonitor(const std::optional<QRect>& monitor) {
 }
 
 void QZWindow::RestorePositionsOnMonitor(const std::vector<QZWindowPosition>& list) {
-    positions_ = list;
-    if (positions_.empty()) return;
-    PlaceOnMonitor(ZebMonitorFromRect(MonitorRects(), positions_.back().window.ToQRect(), true));
+    m_positions = list;
+    if (m_positions.empty()) return;
+    PlaceOnMonitor(ZebMonitorFromRect(MonitorRects(), m_positions.back().window.ToQRect(), true));
 }
 
 void QZWindow::OnScreenChanged() {

@@ -18,42 +18,43 @@ public:
 
     SlideAnimation(int startX, int startY, int endX, int endY, Target& target, int durationMs, int easing,
                    StepCallback stepCallback, Setter setter)
-        : startX_(startX),
-          startY_(startY),
-          endX_(endX),
-          endY_(endY),
-          target_(target),
-          duration_(durationMs),
-          easing_(easing),
-          stepCallback_(stepCallback),
-          setter_(setter) {}
+        : m_startX(startX),
+          m_startY(startY),
+          m_endX(endX),
+          m_endY(endY),
+          m_target(target),
+          m_duration(durationMs),
+          m_easing(easing),
+          m_stepCallback(stepCallback),
+          m_setter(setter) {}
 
     int Interval() const override { return 1; }
 
     bool Step() override {
         const ZebTick now = ZebNowMs();
-        const bool over = ZebAnimationTimeIsOver(now, GetStartTick(), duration_);
+        const bool over = ZebAnimationTimeIsOver(now, GetStartTick(), m_duration);
         if (over) {
-            setter_(target_, endX_, endY_);
+            m_setter(m_target, m_endX, m_endY);
         } else {
-            const double t = ZebElapsedFraction(now, GetStartTick(), duration_);
-            const ZebEasePoint point = ZebInterpolatePointByValue(startX_, startY_, endX_, endY_, t, easing_);
-            setter_(target_, point.x, point.y);
+            const double t = ZebElapsedFraction(now, GetStartTick(), m_duration);
+            const ZebEasePoint point =
+                ZebInterpolatePointByValue(m_startX, m_startY, m_endX, m_endY, t, m_easing);
+            m_setter(m_target, point.x, point.y);
         }
-        if (stepCallback_) stepCallback_(target_);
+        if (m_stepCallback) m_stepCallback(m_target);
         return !over;
     }
 
-    Target& GetTarget() const { return target_; }
+    Target& GetTarget() const { return m_target; }
 
 private:
-    int startX_;
-    int startY_;
-    int endX_;
-    int endY_;
-    Target& target_;
-    int duration_;
-    int easing_;
-    StepCallback stepCallback_;
-    Setter setter_;
+    int m_startX;
+    int m_startY;
+    int m_endX;
+    int m_endY;
+    Target& m_target;
+    int m_duration;
+    int m_easing;
+    StepCallback m_stepCallback;
+    Setter m_setter;
 };

@@ -8,18 +8,18 @@ namespace {
 // tick (a nested tick from a script's sleep, say) cannot free it under the loop.
 class TickHold {
 public:
-    explicit TickHold(const QZAnimationList& list) : held_(list) {
-        for (QZAnimation* animation : held_) animation->AddRef();
+    explicit TickHold(const QZAnimationList& list) : m_held(list) {
+        for (QZAnimation* animation : m_held) animation->AddRef();
     }
     ~TickHold() {
-        for (QZAnimation* animation : held_) animation->Release();
+        for (QZAnimation* animation : m_held) animation->Release();
     }
     TickHold(const TickHold&) = delete;
     TickHold& operator=(const TickHold&) = delete;
-    const QZAnimationList& Animations() const { return held_; }
+    const QZAnimationList& Animations() const { return m_held; }
 
 private:
-    QZAnimationList held_;
+    QZAnimationList m_held;
 };
 
 }  // namespace

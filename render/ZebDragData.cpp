@@ -17,19 +17,19 @@ ZebDragData ZebDragData::FromMimeData(const QMimeData& data) {
     if (!urls.isEmpty()) {
         const bool allFiles =
             std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-        result.kind_ = allFiles ? kFiles : kUrls;
+        result.m_kind = allFiles ? kFiles : kUrls;
         for (const QUrl& url : urls)
-            result.items_.push_back(ZebFromQString(allFiles ? url.toLocalFile() : url.toString()));
+            result.m_items.push_back(ZebFromQString(allFiles ? url.toLocalFile() : url.toString()));
         return result;
     }
     if (data.hasText()) {
-        result.kind_ = kString;
-        result.items_.push_back(ZebFromQString(data.text()));
+        result.m_kind = kString;
+        result.m_items.push_back(ZebFromQString(data.text()));
     }
     return result;
 }
 
 void ZebDragData::Reset() {
-    kind_ = kNone;
-    items_.clear();
+    m_kind = kNone;
+    m_items.clear();
 }

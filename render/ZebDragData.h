@@ -17,11 +17,11 @@ public:
     // What a drag offers, files first, then URLs, then text; kind 0 when it offers none of them.
     static ZebDragData FromMimeData(const QMimeData& data);
 
-    int GetKind() const { return kind_; }
-    const std::vector<QZString>& GetItems() const { return items_; }
+    int GetKind() const { return m_kind; }
+    const std::vector<QZString>& GetItems() const { return m_items; }
     void Reset();
 
 private:
-    int kind_ = kNone;
-    std::vector<QZString> items_;
+    int m_kind = kNone;
+    std::vector<QZString> m_items;
 };

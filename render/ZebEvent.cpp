@@ -23,19 +23,19 @@ ClickMemory& Clicks() {
 }  // namespace
 
 ZebEvent::ZebEvent(int type, QPoint screenPoint, QPoint windowPoint)
-    : type_(type), screen_(screenPoint), window_(windowPoint) {
+    : m_type(type), m_screen(screenPoint), m_window(windowPoint) {
     StampInputState();
     if (type == kMouseDown || type == kMouseUp) CountClicks();
 }
 
 ZebEvent::ZebEvent(int type, char16_t character, int keyCode)
-    : type_(type), character_(character), keyCode_(keyCode) {
-    screen_ = ZebInputState::Get().MessagePos();
+    : m_type(type), m_character(character), m_keyCode(keyCode) {
+    m_screen = ZebInputState::Get().MessagePos();
     StampInputState();
 }
 
-ZebEvent::ZebEvent(int type, const QZString& data) : type_(type), data_(data) {
-    screen_ = ZebInputState::Get().MessagePos();
+ZebEvent::ZebEvent(int type, const QZString& data) : m_type(type), m_data(data) {
+    m_screen = ZebInputState::Get().MessagePos();
     StampInputState();
 }
 
@@ -71,26 +71,26 @@ const char* ZebEvent::TypeName(int type) {
 
 void ZebEvent::StampInputState() {
     const ZebInputState& input = ZebInputState::Get();
-    modifiers_ = input.ModifierBits();
-    time_ = input.MessageTime();
+    m_modifiers = input.ModifierBits();
+    m_time = input.MessageTime();
 }
 
 void ZebEvent::CountClicks() {
     ClickMemory& memory = Clicks();
-    const std::uint32_t now = time_;
+    const std::uint32_t now = m_time;
     int limit = ZebInputState::Get().DoubleClickTime();
-    if (type_ == kMouseUp) limit += kReleaseSlackMs;
+    if (m_type == kMouseUp) limit += kReleaseSlackMs;
     // The difference of two message times, read as signed so that it survives their wrap-around.
     const auto elapsed = static_cast<std::int32_t>(now - memory.lastTime);
     const QPoint last = memory.lastPoint;
-    const bool inBox = window_.x() >= last.x() - kClickBoxHalf && window_.x() < last.x() + kClickBoxHalf &&
-                       window_.y() >= last.y() - kClickBoxHalf && window_.y() < last.y() + kClickBoxHalf;
+    const bool inBox = m_window.x() >= last.x() - kClickBoxHalf && m_window.x() < last.x() + kClickBoxHalf &&
+                       m_window.y() >= last.y() - kClickBoxHalf && m_window.y() < last.y() + kClickBoxHalf;
     if (elapsed > limit || !inBox) {
         memory.count = 1;
-    } else if (type_ == kMouseDown) {
+    } else if (m_type == kMouseDown) {
         ++memory.count;
     }
     memory.lastTime = now;
-    memory.lastPoint = window_;
-    clickCount_ = memory.count;
+    memory.lastPoint = m_window;
+    m_clickCount = memory.count;
 }

@@ -37,32 +37,32 @@ public:
     static void ResetClickCounting();
 
     static const char* TypeName(int type);
-    QZString GetTypeName() const { return QZString(TypeName(type_)); }
+    QZString GetTypeName() const { return QZString(TypeName(m_type)); }
 
-    int GetType() const { return type_; }
-    QPoint GetScreenPoint() const { return screen_; }
-    QPoint GetWindowPoint() const { return window_; }
-    int GetClickCount() const { return clickCount_; }
-    QPoint GetViewPoint() const { return view_; }
-    void SetViewPoint(QPoint point) { view_ = point; }
-    char16_t GetCharacter() const { return character_; }
-    int GetKeyCode() const { return keyCode_; }
-    int GetModifiers() const { return modifiers_; }
-    std::uint32_t GetTime() const { return time_; }
-    QZString GetData() const { return data_; }
+    int GetType() const { return m_type; }
+    QPoint GetScreenPoint() const { return m_screen; }
+    QPoint GetWindowPoint() const { return m_window; }
+    int GetClickCount() const { return m_clickCount; }
+    QPoint GetViewPoint() const { return m_view; }
+    void SetViewPoint(QPoint point) { m_view = point; }
+    char16_t GetCharacter() const { return m_character; }
+    int GetKeyCode() const { return m_keyCode; }
+    int GetModifiers() const { return m_modifiers; }
+    std::uint32_t GetTime() const { return m_time; }
+    QZString GetData() const { return m_data; }
 
 private:
     void StampInputState();
     void CountClicks();
 
-    int type_ = kNone;
-    QPoint screen_;
-    QPoint window_;
-    int clickCount_ = 0;
-    QPoint view_;
-    char16_t character_ = 0;
-    int keyCode_ = 0;
-    int modifiers_ = 0;
-    std::uint32_t time_ = 0;
-    QZString data_;
+    int m_type = kNone;
+    QPoint m_screen;
+    QPoint m_window;
+    int m_clickCount = 0;
+    QPoint m_view;
+    char16_t m_character = 0;
+    int m_keyCode = 0;
+    int m_modifiers = 0;
+    std::uint32_t m_time = 0;
+    QZString m_data;
 };

@@ -22,13 +22,13 @@ ZebInputState& ZebInputState::Get() {
 }
 
 void ZebInputState::NoteInput(const QInputEvent& event, QPoint screenPoint) {
-    time_ = static_cast<std::uint32_t>(event.timestamp());
-    pos_ = screenPoint;
-    modifiers_ = event.modifiers();
+    m_time = static_cast<std::uint32_t>(event.timestamp());
+    m_pos = screenPoint;
+    m_modifiers = event.modifiers();
     if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
         const auto& key = static_cast<const QKeyEvent&>(event);
         const bool press = event.type() == QEvent::KeyPress;
-        if (key.key() == Qt::Key_CapsLock && !key.isAutoRepeat()) capsLockHeld_ = press;
+        if (key.key() == Qt::Key_CapsLock && !key.isAutoRepeat()) m_capsLockHeld = press;
         // X reports the modifiers as they were before the key; the key's own state counts from its
         // press and no longer at its release.
         Qt::KeyboardModifier own = Qt::NoModifier;
@@ -45,34 +45,34 @@ void ZebInputState::NoteInput(const QInputEvent& event, QPoint screenPoint) {
             default:
                 break;
         }
-        if (own != Qt::NoModifier) modifiers_.setFlag(own, press);
+        if (own != Qt::NoModifier) m_modifiers.setFlag(own, press);
     }
 }
 
 void ZebInputState::NoteMessage() {
-    time_ = static_cast<std::uint32_t>(ZebNowMs());
-    if (qGuiApp != nullptr) pos_ = QCursor::pos();
+    m_time = static_cast<std::uint32_t>(ZebNowMs());
+    if (qGuiApp != nullptr) m_pos = QCursor::pos();
 }
 
 void ZebInputState::Set(std::uint32_t time, QPoint screenPoint, Qt::KeyboardModifiers modifiers,
                         bool capsLockHeld) {
-    time_ = time;
-    pos_ = screenPoint;
-    modifiers_ = modifiers;
-    capsLockHeld_ = capsLockHeld;
+    m_time = time;
+    m_pos = screenPoint;
+    m_modifiers = modifiers;
+    m_capsLockHeld = capsLockHeld;
 }
 
 int ZebInputState::ModifierBits() const {
     int bits = 0;
-    if (modifiers_ & Qt::ControlModifier) bits |= kControlBits;
-    if (modifiers_ & Qt::AltModifier) bits |= kAltBit;
-    if (modifiers_ & Qt::ShiftModifier) bits |= kShiftBit;
-    if (capsLockHeld_) bits |= kCapsLockHeldBit;
+    if (m_modifiers & Qt::ControlModifier) bits |= kControlBits;
+    if (m_modifiers & Qt::AltModifier) bits |= kAltBit;
+    if (m_modifiers & Qt::ShiftModifier) bits |= kShiftBit;
+    if (m_capsLockHeld) bits |= kCapsLockHeldBit;
     return bits;
 }
 
 int ZebInputState::DoubleClickTime() const {
-    if (doubleClickTime_ > 0) return doubleClickTime_;
+    if (m_doubleClickTime > 0) return m_doubleClickTime;
     if (qGuiApp == nullptr) return kFallbackDoubleClickTime;
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }

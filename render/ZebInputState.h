@@ -23,18 +23,18 @@ public:
     // Sets every answer at once (tests).
     void Set(std::uint32_t time, QPoint screenPoint, Qt::KeyboardModifiers modifiers, bool capsLockHeld);
 
-    std::uint32_t MessageTime() const { return time_; }
-    QPoint MessagePos() const { return pos_; }
+    std::uint32_t MessageTime() const { return m_time; }
+    QPoint MessagePos() const { return m_pos; }
     // The engine's modifier bits: Control 0x5 (0x1 and 0x4), Alt 0x2, Shift 0x8, Caps Lock held 0x10.
     int ModifierBits() const;
     // The platform's double-click time in milliseconds, unless a test set one.
     int DoubleClickTime() const;
-    void SetDoubleClickTime(int ms) { doubleClickTime_ = ms; }  // 0 goes back to the platform's
+    void SetDoubleClickTime(int ms) { m_doubleClickTime = ms; }  // 0 goes back to the platform's
 
 private:
-    std::uint32_t time_ = 0;
-    QPoint pos_;
-    Qt::KeyboardModifiers modifiers_;
-    bool capsLockHeld_ = false;
-    int doubleClickTime_ = 0;
+    std::uint32_t m_time = 0;
+    QPoint m_pos;
+    Qt::KeyboardModifiers m_modifiers;
+    bool m_capsLockHeld = false;
+    int m_doubleClickTime = 0;
 };

@@ -24,10 +24,10 @@ public:
     void KillTimer(unsigned timerId) override;
 
     // Timers running now.
-    size_t GetCount() const noexcept { return timers_.size(); }
+    size_t GetCount() const noexcept { return m_timers.size(); }
 
 private:
     struct Entry;
-    std::map<unsigned, std::unique_ptr<Entry>> timers_;
-    unsigned nextId_ = 1;
+    std::map<unsigned, std::unique_ptr<Entry>> m_timers;
+    unsigned m_nextId = 1;
 };

@@ -2,19 +2,19 @@
 
 #include "platform/ZebClock.h"
 
-ZebQtWindowTimer::ZebQtWindowTimer(std::function<void()> onTick) : onTick_(std::move(onTick)) {
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (onTick_) onTick_();
+ZebQtWindowTimer::ZebQtWindowTimer(std::function<void()> onTick) : m_onTick(std::move(onTick)) {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        if (m_onTick) m_onTick();
     });
 }
 
-ZebQtWindowTimer::~ZebQtWindowTimer() { timer_.stop(); }
+ZebQtWindowTimer::~ZebQtWindowTimer() { m_timer.stop(); }
 
-void ZebQtWindowTimer::Start(int periodMs) { timer_.start(ZebClampTimerPeriod(periodMs)); }
+void ZebQtWindowTimer::Start(int periodMs) { m_timer.start(ZebClampTimerPeriod(periodMs)); }
 
-void ZebQtWindowTimer::Stop() { timer_.stop(); }
+void ZebQtWindowTimer::Stop() { m_timer.stop(); }
 
-bool ZebQtWindowTimer::IsActive() const { return timer_.isActive(); }
+bool ZebQtWindowTimer::IsActive() const { return m_timer.isActive(); }
 
-int ZebQtWindowTimer::GetPeriod() const { return timer_.isActive() ? timer_.interval() : 0; }
+int ZebQtWindowTimer::GetPeriod() const { return m_timer.isActive() ? m_timer.interval() : 0; }

@@ -21,6 +21,6 @@ public:
     int GetPeriod() const override;
 
 private:
-    QTimer timer_;
-    std::function<void()> onTick_;
+    QTimer m_timer;
+    std::function<void()> m_onTick;
 };

@@ -10,19 +10,19 @@ public:
     static constexpr int kPauseMs = 3000;
     static constexpr int kStepMs = 40;
 
-    explicit ZebTextScrollAnimation(ZebScrollingText& text) : text_(text) {}
+    explicit ZebTextScrollAnimation(ZebScrollingText& text) : m_text(text) {}
 
-    int Interval() const override { return started_ ? kStepMs : kPauseMs; }
+    int Interval() const override { return m_started ? kStepMs : kPauseMs; }
     bool Step() override {
-        started_ = true;
-        started_ = text_.AdvanceScroll();
+        m_started = true;
+        m_started = m_text.AdvanceScroll();
         return true;
     }
 
-    bool IsStarted() const { return started_; }
-    ZebScrollingText& GetText() const { return text_; }
+    bool IsStarted() const { return m_started; }
+    ZebScrollingText& GetText() const { return m_text; }
 
 private:
-    bool started_ = false;
-    ZebScrollingText& text_;
+    bool m_started = false;
+    ZebScrollingText& m_text;
 };

@@ -26,33 +26,33 @@ constexpr int kViews = 20;
 // A picture drawn at its natural size, as image views draw.
 class PictureView final : public QZView {
 public:
-    explicit PictureView(const QImage& picture) : picture_(picture) {}
-    QSize GetIntrinsicSize() override { return picture_.size(); }
+    explicit PictureView(const QImage& picture) : m_picture(picture) {}
+    QSize GetIntrinsicSize() override { return m_picture.size(); }
     void Draw(QPainter& painter) override {
         painter.setOpacity(GetOpacity() / 255.0);
-        painter.drawImage(GetFrame().topLeft(), picture_);
+        painter.drawImage(GetFrame().topLeft(), m_picture);
     }
 
 private:
     ~PictureView() override = default;
-    QImage picture_;
+    QImage m_picture;
 };
 
 // A filled rectangle, as the rectangle views draw: its colour's alpha scaled by the view's opacity.
 class ShapeView final : public QZView {
 public:
-    ShapeView(QSize size, QColor color) : size_(size), color_(color) {}
-    QSize GetIntrinsicSize() override { return size_; }
+    ShapeView(QSize size, QColor color) : m_size(size), m_color(color) {}
+    QSize GetIntrinsicSize() override { return m_size; }
     void Draw(QPainter& painter) override {
-        QColor color = color_;
-        color.setAlpha(color_.alpha() * GetOpacity() / 255);
+        QColor color = m_color;
+        color.setAlpha(m_color.alpha() * GetOpacity() / 255);
         painter.fillRect(GetFrame(), color);
     }
 
 private:
     ~ShapeView() override = default;
-    QSize size_;
-    QColor color_;
+    QSize m_size;
+    QColor m_color;
 };
 
 QImage MakePicture(int side, int seed) {

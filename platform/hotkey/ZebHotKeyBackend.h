@@ -37,13 +37,13 @@ public:
     virtual void Unregister(int id) = 0;
 
     // Where presses go (the application object's hot-key handler); an empty handler drops them.
-    void SetPressHandler(PressHandler handler) { handler_ = std::move(handler); }
+    void SetPressHandler(PressHandler handler) { m_handler = std::move(handler); }
 
 protected:
     void DeliverPress(int id) {
-        if (handler_) handler_(id);
+        if (m_handler) m_handler(id);
     }
 
 private:
-    PressHandler handler_;
+    PressHandler m_handler;
 };

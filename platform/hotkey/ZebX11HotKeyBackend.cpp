@@ -278,64 +278,64 @@ std::unique_ptr<ZebX11HotKeyBackend> ZebX11HotKeyBackend::Connect(const std::str
     return std::unique_ptr<ZebX11HotKeyBackend>(new ZebX11HotKeyBackend(std::move(state)));
 }
 
-ZebX11HotKeyBackend::ZebX11HotKeyBackend(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZebX11HotKeyBackend::ZebX11HotKeyBackend(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 ZebX11HotKeyBackend::~ZebX11HotKeyBackend() {
-    for (auto& [id, list] : state_->registrations) {
-        for (State::Registration& r : list) state_->Ungrab(r);
+    for (auto& [id, list] : m_state->registrations) {
+        for (State::Registration& r : list) m_state->Ungrab(r);
     }
-    xcb_flush(state_->connection);
+    xcb_flush(m_state->connection);
 }
 
 int ZebX11HotKeyBackend::Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey) {
-    if (xcb_connection_has_error(state_->connection)) return kZebHotKeyErrorNotSupported;
-    if (state_->Holds(modifiers, virtualKey)) return kZebHotKeyErrorAlreadyRegistered;
+    if (xcb_connection_has_error(m_state->connection)) return kZebHotKeyErrorNotSupported;
+    if (m_state->Holds(modifiers, virtualKey)) return kZebHotKeyErrorAlreadyRegistered;
     State::Registration r;
     r.modifiers = modifiers;
     r.virtualKey = virtualKey;
-    if (const int error = state_->Grab(r); error != 0) return error;
-    state_->registrations[id].push_back(std::move(r));
+    if (const int error = m_state->Grab(r); error != 0) return error;
+    m_state->registrations[id].push_back(std::move(r));
     return 0;
 }
 
 void ZebX11HotKeyBackend::Unregister(int id) {
-    auto it = state_->registrations.find(id);
-    if (it == state_->registrations.end()) return;
-    for (State::Registration& r : it->second) state_->Ungrab(r);
-    state_->registrations.erase(it);
-    state_->Sync();
-    state_->KeepQueuedEvents();
+    auto it = m_state->registrations.find(id);
+    if (it == m_state->registrations.end()) return;
+    for (State::Registration& r : it->second) m_state->Ungrab(r);
+    m_state->registrations.erase(it);
+    m_state->Sync();
+    m_state->KeepQueuedEvents();
 }
 
-int ZebX11HotKeyBackend::GetFileDescriptor() const { return xcb_get_file_descriptor(state_->connection); }
+int ZebX11HotKeyBackend::GetFileDescriptor() const { return xcb_get_file_descriptor(m_state->connection); }
 
-void ZebX11HotKeyBackend::SetWakeHook(std::function<void()> hook) { state_->wakeHook = std::move(hook); }
+void ZebX11HotKeyBackend::SetWakeHook(std::function<void()> hook) { m_state->wakeHook = std::move(hook); }
 
 bool ZebX11HotKeyBackend::Dispatch() {
     while (true) {
         XcbReply<xcb_generic_event_t> event;
-        if (!state_->waiting.empty()) {
-            event = std::move(state_->waiting.front());
-            state_->waiting.pop_front();
+        if (!m_state->waiting.empty()) {
+            event = std::move(m_state->waiting.front());
+            m_state->waiting.pop_front();
         } else {
-            event.reset(xcb_poll_for_event(state_->connection));
+            event.reset(xcb_poll_for_event(m_state->connection));
         }
         if (!event) break;
         switch (event->response_type & 0x7F) {
             case XCB_KEY_PRESS: {
                 const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
-                if (const int id = state_->IdOfPress(press->detail, press->state); id != 0) DeliverPress(id);
+                if (const int id = m_state->IdOfPress(press->detail, press->state); id != 0) DeliverPress(id);
                 break;
             }
             case XCB_MAPPING_NOTIFY: {
                 auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event.get());
-                xcb_refresh_keyboard_mapping(state_->symbols, mapping);
-                if (mapping->request != XCB_MAPPING_POINTER) state_->Regrab();
+                xcb_refresh_keyboard_mapping(m_state->symbols, mapping);
+                if (mapping->request != XCB_MAPPING_POINTER) m_state->Regrab();
                 break;
             }
             default:
                 break;  // releases, errors of unchecked requests: nothing to do
         }
     }
-    return xcb_connection_has_error(state_->connection) == 0;
+    return xcb_connection_has_error(m_state->connection) == 0;
 }

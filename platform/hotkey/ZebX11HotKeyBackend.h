@@ -43,7 +43,7 @@ private:
     struct State;
     explicit ZebX11HotKeyBackend(std::unique_ptr<State> state);
 
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State> m_state;
 };
 
 // The X keysym of a Windows virtual-key code (a letter gives its lower-case keysym); 0 when the

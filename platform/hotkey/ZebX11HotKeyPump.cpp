@@ -3,11 +3,11 @@
 #include <QMetaObject>
 
 ZebX11HotKeyPump::ZebX11HotKeyPump(ZebX11HotKeyBackend& backend)
-    : backend_(backend),
-      notifier_(std::make_unique<QSocketNotifier>(backend.GetFileDescriptor(), QSocketNotifier::Read)) {
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { Dispatch(); });
-    QSocketNotifier* context = notifier_.get();
-    backend_.SetWakeHook([this, context] {
+    : m_backend(backend),
+      m_notifier(std::make_unique<QSocketNotifier>(backend.GetFileDescriptor(), QSocketNotifier::Read)) {
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { Dispatch(); });
+    QSocketNotifier* context = m_notifier.get();
+    m_backend.SetWakeHook([this, context] {
         QMetaObject::invokeMethod(
             context, [this] { Dispatch(); }, Qt::QueuedConnection);
     });
@@ -17,14 +17,14 @@ ZebX11HotKeyPump::ZebX11HotKeyPump(ZebX11HotKeyBackend& backend)
 }
 
 ZebX11HotKeyPump::~ZebX11HotKeyPump() {
-    backend_.SetWakeHook(nullptr);
+    m_backend.SetWakeHook(nullptr);
     // Destroying the notifier also drops the queued calls that use it as their context.
 }
 
 void ZebX11HotKeyPump::Dispatch() {
-    if (!connected_) return;
-    if (!backend_.Dispatch()) {
-        connected_ = false;
-        notifier_->setEnabled(false);
+    if (!m_connected) return;
+    if (!m_backend.Dispatch()) {
+        m_connected = false;
+        m_notifier->setEnabled(false);
     }
 }

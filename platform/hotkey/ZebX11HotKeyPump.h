@@ -17,12 +17,12 @@ public:
     ZebX11HotKeyPump& operator=(const ZebX11HotKeyPump&) = delete;
 
     // False once the X connection has broken (the pump then stops listening).
-    bool IsConnected() const { return connected_; }
+    bool IsConnected() const { return m_connected; }
 
 private:
     void Dispatch();
 
-    ZebX11HotKeyBackend& backend_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    bool connected_ = true;
+    ZebX11HotKeyBackend& m_backend;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_connected = true;
 };

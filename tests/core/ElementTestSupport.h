@@ -76,13 +76,13 @@ private:
 class LogCapture final : public ZebLogSink, public ZebLogContext {
 public:
     // Puts back the context it replaced: the process runtime installs itself as the log context.
-    LogCapture() : previousContext_(&ZebGetLogContext()) {
+    LogCapture() : m_previousContext(&ZebGetLogContext()) {
         ZebSetLogContext(this);
         ZebSetLogSink(this);
     }
     ~LogCapture() override {
         ZebSetLogSink(nullptr);
-        ZebSetLogContext(previousContext_);
+        ZebSetLogContext(m_previousContext);
     }
     int GetDebugLevel() const noexcept override { return 2; }
     QZString GetWidgetName() const override { return QZString(); }
@@ -105,7 +105,7 @@ public:
 private:
     static std::string Utf8(const CStringW& text) { return QZString(text).ToStdString(); }
 
-    const ZebLogContext* previousContext_;
+    const ZebLogContext* m_previousContext;
 };
 
 }  // namespace elements_test

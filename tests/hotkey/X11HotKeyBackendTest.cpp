@@ -66,10 +66,10 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 class XvfbServer {
 public:
     ~XvfbServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
             int status = 0;
-            waitpid(pid_, &status, 0);
+            waitpid(m_pid, &status, 0);
         }
     }
 
@@ -84,12 +84,12 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::vector<char*> argv = Pointers(args);
-        const int spawned = posix_spawn(&pid_, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawn(&m_pid, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (spawned != 0) {
             close(fds[0]);
-            pid_ = -1;
+            m_pid = -1;
             return "cannot start Xvfb";
         }
         std::string number;
@@ -101,15 +101,15 @@ public:
         }
         close(fds[0]);
         if (number.empty()) return "Xvfb reported no display";
-        display_ = ":" + number;
+        m_display = ":" + number;
         return "";
     }
 
-    const std::string& Display() const { return display_; }
+    const std::string& Display() const { return m_display; }
 
 private:
-    pid_t pid_ = -1;
-    std::string display_;
+    pid_t m_pid = -1;
+    std::string m_display;
 };
 
 class X11HotKeyBackendTest : public ::testing::Test {
@@ -119,23 +119,23 @@ protected:
         if (!xvfb) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
         const auto xdotool = FindProgram("xdotool");
         if (!xdotool) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
-        xdotool_ = *xdotool;
-        const std::string failure = server_.Start(*xvfb);
+        m_xdotool = *xdotool;
+        const std::string failure = m_server.Start(*xvfb);
         ASSERT_EQ(failure, "");
         std::string error;
-        backend_ = ZebX11HotKeyBackend::Connect(server_.Display(), &error);
-        ASSERT_TRUE(backend_) << error;
-        backend_->SetPressHandler([this](int id) { presses_.push_back(id); });
+        m_backend = ZebX11HotKeyBackend::Connect(m_server.Display(), &error);
+        ASSERT_TRUE(m_backend) << error;
+        m_backend->SetPressHandler([this](int id) { m_presses.push_back(id); });
     }
 
     // Presses keys the way xdotool names them ("ctrl+F8", "Num_Lock") and waits for xdotool to end.
     void Key(const std::string& keys) {
-        std::vector<std::string> args = {xdotool_, "key", keys};
-        std::vector<std::string> env = EnvironmentWithDisplay(server_.Display());
+        std::vector<std::string> args = {m_xdotool, "key", keys};
+        std::vector<std::string> env = EnvironmentWithDisplay(m_server.Display());
         std::vector<char*> argv = Pointers(args);
         std::vector<char*> envp = Pointers(env);
         pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, xdotool_.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        ASSERT_EQ(posix_spawn(&pid, m_xdotool.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool key " << keys;
@@ -144,10 +144,10 @@ protected:
     // Dispatches until count presses have arrived or two seconds have passed.
     void WaitForPresses(size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (presses_.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd wait{backend_->GetFileDescriptor(), POLLIN, 0};
+        while (m_presses.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd wait{m_backend->GetFileDescriptor(), POLLIN, 0};
             poll(&wait, 1, 50);
-            ASSERT_TRUE(backend_->Dispatch());
+            ASSERT_TRUE(m_backend->Dispatch());
         }
     }
 
@@ -200,22 +200,22 @@ protected:
         }
     };
 
-    XvfbServer server_;
-    std::string xdotool_;
-    std::unique_ptr<ZebX11HotKeyBackend> backend_;
-    std::vector<int> presses_;
+    XvfbServer m_server;
+    std::string m_xdotool;
+    std::unique_ptr<ZebX11HotKeyBackend> m_backend;
+    std::vector<int> m_presses;
 };
 
 TEST_F(X11HotKeyBackendTest, PressesArriveUnderTheirIdWhateverLockIsOn) {
-    ASSERT_EQ(backend_->Register(7, kZebHotKeyControl, kVkF8), 0);
-    ASSERT_EQ(backend_->Register(9, kZebHotKeyAlt | kZebHotKeyShift, 0x41), 0);
-    OtherClient observer(server_.Display());
+    ASSERT_EQ(m_backend->Register(7, kZebHotKeyControl, kVkF8), 0);
+    ASSERT_EQ(m_backend->Register(9, kZebHotKeyAlt | kZebHotKeyShift, 0x41), 0);
+    OtherClient observer(m_server.Display());
 
     Key("shift+F8");  // not grabbed: comes to nobody
     Key("ctrl+F8");
     Key("alt+shift+a");
     WaitForPresses(2);
-    EXPECT_EQ(presses_, (std::vector<int>{7, 9}));
+    EXPECT_EQ(m_presses, (std::vector<int>{7, 9}));
 
     Key("Num_Lock");
     ASSERT_NE(observer.ModifierState() & XCB_MOD_MASK_2, 0) << "Num Lock did not come on";
@@ -226,55 +226,55 @@ TEST_F(X11HotKeyBackendTest, PressesArriveUnderTheirIdWhateverLockIsOn) {
     Key("Num_Lock");
     Key("ctrl+F8");
     WaitForPresses(5);
-    EXPECT_EQ(presses_, (std::vector<int>{7, 9, 7, 7, 7}));
+    EXPECT_EQ(m_presses, (std::vector<int>{7, 9, 7, 7, 7}));
 }
 
 TEST_F(X11HotKeyBackendTest, UnregisteredCombinationNoLongerFires) {
-    ASSERT_EQ(backend_->Register(3, kZebHotKeyControl, kVkF8), 0);
-    ASSERT_EQ(backend_->Register(4, kZebHotKeyControl, kVkF9), 0);
-    backend_->Unregister(3);
-    backend_->Unregister(3);  // unknown now: ignored
+    ASSERT_EQ(m_backend->Register(3, kZebHotKeyControl, kVkF8), 0);
+    ASSERT_EQ(m_backend->Register(4, kZebHotKeyControl, kVkF9), 0);
+    m_backend->Unregister(3);
+    m_backend->Unregister(3);  // unknown now: ignored
     Key("ctrl+F8");
     Key("ctrl+F9");
     WaitForPresses(1);
-    EXPECT_EQ(presses_, std::vector<int>{4});
+    EXPECT_EQ(m_presses, std::vector<int>{4});
 }
 
 TEST_F(X11HotKeyBackendTest, CombinationHeldAlreadyIsRefusedAndLeavesNothingGrabbed) {
-    ASSERT_EQ(backend_->Register(1, kZebHotKeyControl, kVkF8), 0);
-    EXPECT_EQ(backend_->Register(2, kZebHotKeyControl, kVkF8), kZebHotKeyErrorAlreadyRegistered);
+    ASSERT_EQ(m_backend->Register(1, kZebHotKeyControl, kVkF8), 0);
+    EXPECT_EQ(m_backend->Register(2, kZebHotKeyControl, kVkF8), kZebHotKeyErrorAlreadyRegistered);
 
     // Another program holds only the Num Lock variant of Control+F10: the registration fails as a
     // whole and gives back the variants it had grabbed, which that program can then take.
-    OtherClient other(server_.Display());
+    OtherClient other(m_server.Display());
     const xcb_keycode_t f10 = other.KeycodeOf(XK_F10);
     ASSERT_NE(f10, 0);
     ASSERT_TRUE(other.Grab(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2, f10));
-    EXPECT_EQ(backend_->Register(5, kZebHotKeyControl, kVkF10), kZebHotKeyErrorAlreadyRegistered);
+    EXPECT_EQ(m_backend->Register(5, kZebHotKeyControl, kVkF10), kZebHotKeyErrorAlreadyRegistered);
     EXPECT_TRUE(other.Grab(XCB_MOD_MASK_CONTROL, f10));
     EXPECT_TRUE(other.Grab(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_LOCK, f10));
 
     // A second client of the same server is refused the combination the backend holds.
-    auto second = ZebX11HotKeyBackend::Connect(server_.Display());
+    auto second = ZebX11HotKeyBackend::Connect(m_server.Display());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->Register(1, kZebHotKeyControl, kVkF8), kZebHotKeyErrorAlreadyRegistered);
-    backend_->Unregister(1);
+    m_backend->Unregister(1);
     EXPECT_EQ(second->Register(1, kZebHotKeyControl, kVkF8), 0);
 }
 
 TEST_F(X11HotKeyBackendTest, CodesWithoutAKeyAreInvalid) {
-    EXPECT_EQ(backend_->Register(1, kZebHotKeyControl, 0xE9), kZebHotKeyErrorInvalidKey);
-    EXPECT_EQ(backend_->Register(1, kZebHotKeyControl, 0), kZebHotKeyErrorInvalidKey);
-    EXPECT_EQ(backend_->Register(1, kZebHotKeyControl, kVkF8), 0);  // the failures held nothing
+    EXPECT_EQ(m_backend->Register(1, kZebHotKeyControl, 0xE9), kZebHotKeyErrorInvalidKey);
+    EXPECT_EQ(m_backend->Register(1, kZebHotKeyControl, 0), kZebHotKeyErrorInvalidKey);
+    EXPECT_EQ(m_backend->Register(1, kZebHotKeyControl, kVkF8), 0);  // the failures held nothing
 }
 
 TEST_F(X11HotKeyBackendTest, KeyboardMappingChangeMovesTheGrabToTheNewKey) {
-    OtherClient other(server_.Display());
+    OtherClient other(m_server.Display());
     const xcb_keycode_t oldF8 = other.KeycodeOf(XK_F8);
     const xcb_keycode_t spare = other.KeycodeOf(0);  // a key code without symbols
     ASSERT_NE(oldF8, 0);
     ASSERT_NE(spare, 0);
-    ASSERT_EQ(backend_->Register(6, kZebHotKeyControl, kVkF8), 0);
+    ASSERT_EQ(m_backend->Register(6, kZebHotKeyControl, kVkF8), 0);
 
     // F8 moves to the spare key; the old key becomes F20, which nothing grabs.
     auto remap = [&](xcb_keycode_t code, xcb_keysym_t keysym) {
@@ -289,34 +289,34 @@ TEST_F(X11HotKeyBackendTest, KeyboardMappingChangeMovesTheGrabToTheNewKey) {
     // The backend follows the mapping notifications when it dispatches them.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (std::chrono::steady_clock::now() < deadline) {
-        pollfd wait{backend_->GetFileDescriptor(), POLLIN, 0};
+        pollfd wait{m_backend->GetFileDescriptor(), POLLIN, 0};
         if (poll(&wait, 1, 100) <= 0) break;
-        ASSERT_TRUE(backend_->Dispatch());
+        ASSERT_TRUE(m_backend->Dispatch());
     }
     Key("ctrl+F8");  // xdotool finds F8 on the spare key now
     WaitForPresses(1);
-    EXPECT_EQ(presses_, std::vector<int>{6});
+    EXPECT_EQ(m_presses, std::vector<int>{6});
 }
 
 TEST_F(X11HotKeyBackendTest, PumpDeliversPressesFromTheQtEventLoop) {
-    ZebX11HotKeyPump pump(*backend_);
-    ASSERT_EQ(backend_->Register(8, kZebHotKeyControl, kVkF8), 0);
+    ZebX11HotKeyPump pump(*m_backend);
+    ASSERT_EQ(m_backend->Register(8, kZebHotKeyControl, kVkF8), 0);
     auto spin = [this](size_t count) {
         QElapsedTimer waited;
         waited.start();
-        while (presses_.size() < count && waited.elapsed() < 3000) {
+        while (m_presses.size() < count && waited.elapsed() < 3000) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
     };
     Key("ctrl+F8");
     spin(1);
-    EXPECT_EQ(presses_, std::vector<int>{8});
+    EXPECT_EQ(m_presses, std::vector<int>{8});
 
     // A press that a registration's round trip reads off the socket is still delivered.
     Key("ctrl+F8");
-    ASSERT_EQ(backend_->Register(10, kZebHotKeyControl, kVkF9), 0);
+    ASSERT_EQ(m_backend->Register(10, kZebHotKeyControl, kVkF9), 0);
     spin(2);
-    EXPECT_EQ(presses_, (std::vector<int>{8, 8}));
+    EXPECT_EQ(m_presses, (std::vector<int>{8, 8}));
     EXPECT_TRUE(pump.IsConnected());
 }
 

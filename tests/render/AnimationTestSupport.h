@@ -33,26 +33,26 @@ struct Target {
 class ScriptedAnimation : public QZAnimation {
 public:
     ScriptedAnimation(std::string name, std::vector<std::string>& journal, int steps, int interval = 1)
-        : name_(std::move(name)), journal_(journal), stepsLeft_(steps), interval_(interval) {}
-    ~ScriptedAnimation() override { journal_.push_back(name_ + ".deleted"); }
+        : m_name(std::move(name)), m_journal(journal), m_stepsLeft(steps), m_interval(interval) {}
+    ~ScriptedAnimation() override { m_journal.push_back(m_name + ".deleted"); }
 
-    int Interval() const override { return interval_; }
+    int Interval() const override { return m_interval; }
     bool Step() override {
         ++steps;
         if (onStep) onStep();
-        return --stepsLeft_ > 0;
+        return --m_stepsLeft > 0;
     }
-    void OnFinish() override { journal_.push_back(name_ + ".finish"); }
-    void OnStart() override { journal_.push_back(name_ + ".start"); }
-    void OnRemove() override { journal_.push_back(name_ + ".remove"); }
+    void OnFinish() override { m_journal.push_back(m_name + ".finish"); }
+    void OnStart() override { m_journal.push_back(m_name + ".start"); }
+    void OnRemove() override { m_journal.push_back(m_name + ".remove"); }
 
-    void SetInterval(int interval) { interval_ = interval; }
+    void SetInterval(int interval) { m_interval = interval; }
     // Records the done callback in the journal.
     void WatchDone() {
         SetDoneCallback(
             [](QZAnimation* a, void*) {
                 auto* self = static_cast<ScriptedAnimation*>(a);
-                self->journal_.push_back(self->name_ + ".done");
+                self->m_journal.push_back(self->m_name + ".done");
                 if (self->onDone) self->onDone();
             },
             nullptr);
@@ -63,10 +63,10 @@ public:
     std::function<void()> onDone;
 
 private:
-    std::string name_;
-    std::vector<std::string>& journal_;
-    int stepsLeft_;
-    int interval_;
+    std::string m_name;
+    std::vector<std::string>& m_journal;
+    int m_stepsLeft;
+    int m_interval;
 };
 
 // The timer requests of an animator, as (kind, interval) pairs.

@@ -343,15 +343,15 @@ TEST_F(QZWindowTest, AKeyFocusViewThatDestroysTheWindowEndsTheKey) {
     class ClosingArea : public BoxView {
     public:
         ClosingArea(QZWindow& window, Strings* log)
-            : BoxView(nullptr, QColor(Qt::red), QSize(20, 20), log), window_(window) {}
+            : BoxView(nullptr, QColor(Qt::red), QSize(20, 20), log), m_window(window) {}
         bool OnKeyDown(const ZebKeyMessage& m) override {
             BoxView::OnKeyDown(m);
-            window_.Destroy();
+            m_window.Destroy();
             return true;
         }
 
     private:
-        QZWindow& window_;
+        QZWindow& m_window;
     };
     auto area = Make<ClosingArea>(window, &viewLog);
     window.AddView(area.get());

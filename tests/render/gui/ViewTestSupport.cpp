@@ -11,15 +11,15 @@ std::string KeyLine(const char* what, const ZebKeyMessage& m) {
 }  // namespace
 
 bool BoxView::OnKeyDown(const ZebKeyMessage& m) {
-    if (log_) log_->push_back(KeyLine("keydown", m));
+    if (m_log) m_log->push_back(KeyLine("keydown", m));
     return true;
 }
 bool BoxView::OnKeyPress(const ZebKeyMessage& m) {
-    if (log_) log_->push_back(KeyLine("keypress", m));
+    if (m_log) m_log->push_back(KeyLine("keypress", m));
     return true;
 }
 bool BoxView::OnKeyUp(const ZebKeyMessage& m) {
-    if (log_) log_->push_back(KeyLine("keyup", m));
+    if (m_log) m_log->push_back(KeyLine("keyup", m));
     return true;
 }
 

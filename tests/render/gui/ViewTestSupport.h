@@ -32,8 +32,8 @@ struct RecordedEvent {
 
 class FakeRuntime final : public ZebElementEvents {
 public:
-    FakeRuntime() : previous_(ZebSetElementEvents(this)) {}
-    ~FakeRuntime() override { ZebSetElementEvents(previous_); }
+    FakeRuntime() : m_previous(ZebSetElementEvents(this)) {}
+    ~FakeRuntime() override { ZebSetElementEvents(m_previous); }
 
     bool TriggerEvent(ZebObject* element, const QZString& event, bool) override {
         const ZebEvent& current = ZebEvent::Current();
@@ -60,7 +60,7 @@ public:
     int aboutRequests = 0;
 
 private:
-    ZebElementEvents* previous_;
+    ZebElementEvents* m_previous;
 };
 
 inline std::unique_ptr<ZebObject> MakeElement(const char* name, std::initializer_list<const char*> actions) {
@@ -75,40 +75,40 @@ inline std::unique_ptr<ZebObject> MakeElement(const char* name, std::initializer
 class BoxView : public QZView {
 public:
     BoxView(ZebObject* owner, QColor color, QSize size, std::vector<std::string>* log = nullptr)
-        : QZView(owner, nullptr), color_(color), size_(size), log_(log) {}
+        : QZView(owner, nullptr), m_color(color), m_size(size), m_log(log) {}
 
-    QSize GetIntrinsicSize() override { return size_; }
+    QSize GetIntrinsicSize() override { return m_size; }
     bool HitTest(int x, int y) override { return GetFrame().contains(x, y); }
     void Draw(QPainter& painter) override {
         painter.setOpacity(GetOpacity() / 255.0);
-        painter.fillRect(GetFrame(), color_);
+        painter.fillRect(GetFrame(), m_color);
     }
     void OnWindowChanged(QZWindow* previous) override {
-        if (log_) log_->push_back(GetWindow() ? "attached" : (previous ? "detached" : "none"));
+        if (m_log) m_log->push_back(GetWindow() ? "attached" : (previous ? "detached" : "none"));
     }
     void OnSubviewRemoved(QZView*) override {
-        if (log_) log_->push_back("subview removed");
+        if (m_log) m_log->push_back("subview removed");
     }
     void OnKeyFocusChanged(bool hasFocus) override {
-        if (log_) log_->push_back(hasFocus ? "focus gained" : "focus lost");
+        if (m_log) m_log->push_back(hasFocus ? "focus gained" : "focus lost");
     }
     bool OnKeyDown(const ZebKeyMessage& m) override;
     bool OnKeyPress(const ZebKeyMessage& m) override;
     bool OnKeyUp(const ZebKeyMessage& m) override;
     bool OnLineScroll(int lines) override {
-        if (log_) log_->push_back("scroll " + std::to_string(lines));
+        if (m_log) m_log->push_back("scroll " + std::to_string(lines));
         return true;
     }
 
 protected:
     ~BoxView() override {
-        if (log_) log_->push_back("destroyed");
+        if (m_log) m_log->push_back("destroyed");
     }
 
 private:
-    QColor color_;
-    QSize size_;
-    std::vector<std::string>* log_;
+    QColor m_color;
+    QSize m_size;
+    std::vector<std::string>* m_log;
 };
 
 template <class View, class... Args>

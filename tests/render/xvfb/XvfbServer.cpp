@@ -55,14 +55,14 @@ std::string FindProgram(const char* name) {
     return "";
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments) : pid_(Spawn(arguments)) {}
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments) : m_pid(Spawn(arguments)) {}
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : m_pid(std::exchange(other.m_pid, -1)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         Stop();
-        pid_ = std::exchange(other.pid_, -1);
+        m_pid = std::exchange(other.m_pid, -1);
     }
     return *this;
 }
@@ -70,32 +70,32 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 ChildProcess::~ChildProcess() { Stop(); }
 
 void ChildProcess::Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
-    pid_ = -1;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
+    m_pid = -1;
 }
 
 XvfbServer::XvfbServer(const std::string& screen) {
     const std::string xvfb = FindProgram("Xvfb");
     if (xvfb.empty()) {
-        error_ = "Xvfb is not installed (package xvfb)";
+        m_error = "Xvfb is not installed (package xvfb)";
         return;
     }
     int fds[2];
     if (::pipe(fds) != 0) {
-        error_ = std::string("pipe: ") + std::strerror(errno);
+        m_error = std::string("pipe: ") + std::strerror(errno);
         return;
     }
     // Only the write end goes to the server, which writes its display number there once ready.
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    process_ = ChildProcess(
+    m_process = ChildProcess(
         {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     ::close(fds[1]);
-    if (!process_.IsRunning()) {
+    if (!m_process.IsRunning()) {
         ::close(fds[0]);
-        error_ = "Xvfb could not be started";
+        m_error = "Xvfb could not be started";
         return;
     }
     std::string number;
@@ -110,11 +110,11 @@ XvfbServer::XvfbServer(const std::string& screen) {
     ::close(fds[0]);
     const size_t newline = number.find('\n');
     if (newline == std::string::npos || newline == 0) {
-        error_ = "Xvfb did not report a display";
-        process_.Stop();
+        m_error = "Xvfb did not report a display";
+        m_process.Stop();
         return;
     }
-    display_ = ":" + number.substr(0, newline);
+    m_display = ":" + number.substr(0, newline);
 }
 
 int RunProgram(const std::vector<std::string>& arguments) {

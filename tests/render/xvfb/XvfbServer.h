@@ -23,27 +23,27 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool IsRunning() const { return pid_ > 0; }
-    pid_t Pid() const { return pid_; }
+    bool IsRunning() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     void Stop();
 
 private:
-    pid_t pid_ = -1;
+    pid_t m_pid = -1;
 };
 
 class XvfbServer {
 public:
     explicit XvfbServer(const std::string& screen = "1280x1024x24");
-    bool IsRunning() const { return process_.IsRunning() && !display_.empty(); }
+    bool IsRunning() const { return m_process.IsRunning() && !m_display.empty(); }
     // ":N" while running.
-    const std::string& Display() const { return display_; }
+    const std::string& Display() const { return m_display; }
     // Why it does not run.
-    const std::string& Error() const { return error_; }
+    const std::string& Error() const { return m_error; }
 
 private:
-    ChildProcess process_;
-    std::string display_;
-    std::string error_;
+    ChildProcess m_process;
+    std::string m_display;
+    std::string m_error;
 };
 
 // Runs a program to its end (argument list, no shell); its exit status, or -1.
