@@ -3,7 +3,7 @@
 #include "core/QZXMLParser.h"
 
 QZXMLDocument::QZXMLDocument()
-    : m_root(QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kRoot, QZString()))) {
+    : m_root(QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(QZXMLNode::kRoot, QZString()))) {
     m_entities.emplace("lt", "<");
     m_entities.emplace("gt", ">");
     m_entities.emplace("amp", "&");

@@ -5,11 +5,11 @@
 #include <map>
 #include <string_view>
 
+#include "core/QZRef.h"
 #include "core/QZString.h"
 #include "core/QZXMLError.h"
 #include "core/QZXMLNameOrder.h"
 #include "core/QZXMLNode.h"
-#include "core/QZXMLNodeRef.h"
 
 class QZXMLDocument {
 public:
@@ -47,7 +47,7 @@ public:
     void SetDoctypeName(const QZString& name) { m_doctypeName = name; }
 
 private:
-    QZXMLNodeRef m_root;
+    QZRef<QZXMLNode> m_root;
     StringMap m_declaration;
     StringMap m_entities;
     bool m_strict = false;

@@ -232,7 +232,7 @@ QZString QZXMLParser::MakeString(std::string_view bytes) {
 }
 
 void QZXMLParser::AppendNode(QZXMLNode* parent, int type, std::string_view content, int line) {
-    QZXMLNodeRef node = QZXMLNodeRef::Adopt(QZXMLNode::Create(type, MakeString(content)));
+    QZRef<QZXMLNode> node = QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(type, MakeString(content)));
     node->SetLine(line);
     parent->AppendChild(node.Get());
 }
@@ -349,14 +349,14 @@ void QZXMLParser::ParseDocument() {
 
 void QZXMLParser::ParseElement(QZXMLNode* parent) {
     bool empty = false;
-    QZXMLNodeRef element = ParseStartTag(empty);
+    QZRef<QZXMLNode> element = ParseStartTag(empty);
     if (empty) {
         parent->AppendChild(element.Get());
         return;
     }
     // The open elements, innermost last. Each joins its parent only once its end tag was read;
     // when anything fails, the incomplete ones are released with their children.
-    std::vector<QZXMLNodeRef> open;
+    std::vector<QZRef<QZXMLNode>> open;
     open.push_back(std::move(element));
     while (!open.empty()) {
         QZXMLNode* current = open.back().Get();
@@ -366,7 +366,7 @@ void QZXMLParser::ParseElement(QZXMLNode* parent) {
                 if (static_cast<int>(open.size()) >= kMaxDepth) {
                     Fail(QZXMLError::kSyntaxError, m_tokenLine, QZString(kTooDeep));
                 }
-                QZXMLNodeRef child = ParseStartTag(empty);
+                QZRef<QZXMLNode> child = ParseStartTag(empty);
                 if (empty) {
                     current->AppendChild(child.Get());
                 } else {
@@ -382,7 +382,7 @@ void QZXMLParser::ParseElement(QZXMLNode* parent) {
                 break;
             case Token::kEndTagOpen: {
                 ParseEndTag(*current);
-                QZXMLNodeRef done = std::move(open.back());
+                QZRef<QZXMLNode> done = std::move(open.back());
                 open.pop_back();
                 (open.empty() ? parent : open.back().Get())->AppendChild(done.Get());
                 break;
@@ -397,11 +397,12 @@ void QZXMLParser::ParseElement(QZXMLNode* parent) {
     }
 }
 
-QZXMLNodeRef QZXMLParser::ParseStartTag(bool& empty) {
+QZRef<QZXMLNode> QZXMLParser::ParseStartTag(bool& empty) {
     if (NextToken(false) != Token::kName) {
         Fail(QZXMLError::kSyntaxError, m_tokenLine);
     }
-    QZXMLNodeRef node = QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kElement, MakeString(m_name)));
+    QZRef<QZXMLNode> node =
+        QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(QZXMLNode::kElement, MakeString(m_name)));
     node->SetLine(m_tokenLine);
     m_attributes.clear();
     Token token;
@@ -689,8 +690,8 @@ void QZXMLParser::ParsePI(QZXMLNode* parent) {
     }
     const bool declaration = m_name == "xml";
     const bool engineInstruction = m_name == "quillomatics";
-    QZXMLNodeRef node =
-        QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kProcessingInstruction, MakeString(m_name)));
+    QZRef<QZXMLNode> node =
+        QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(QZXMLNode::kProcessingInstruction, MakeString(m_name)));
     node->SetLine(line);
     // Gathered first and added at once, as for a start tag: one by one, a long list of names
     // arriving in falling order would shift the whole array for each.

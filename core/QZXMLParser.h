@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/QZRef.h"
 #include "core/QZString.h"
 #include "core/QZXMLAttributes.h"
 #include "core/QZXMLError.h"
-#include "core/QZXMLNodeRef.h"
+#include "core/QZXMLNode.h"
 
 class QZXMLDocument;
 class QZXMLNode;
@@ -48,7 +49,7 @@ private:
 
     void ParseDocument();
     void ParseElement(QZXMLNode* parent);
-    QZXMLNodeRef ParseStartTag(bool& empty);
+    QZRef<QZXMLNode> ParseStartTag(bool& empty);
     void ParseEndTag(const QZXMLNode& element);
     void ParseText(QZXMLNode* parent);
     void ParsePI(QZXMLNode* parent);

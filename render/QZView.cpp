@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/QZRef.h"
 #include "core/ZebObject.h"
 #include "render/FadeAnimation.h"
 #include "render/MoveAnimation.h"
-#include "render/QZViewRef.h"
 #include "render/QZWindow.h"
 #include "render/ZebElementEvents.h"
 
@@ -76,7 +76,7 @@ void QZView::TakeWindow(QZWindow* window) {
         OnWindowChanged(previous);
     }
     for (QZView* view : std::vector<QZView*>(m_subviews)) {
-        const QZViewRef hold(view);
+        const QZRef<QZView> hold(view);
         view->TakeWindow(window);
     }
 }

@@ -74,7 +74,7 @@ void QZWindow::Destroy() {
     for (auto& [id, entry] : m_timers) killTimer(entry.qtTimerId);
     m_timers.clear();
     if (QZView* focus = Live(m_keyFocus)) {
-        const QZViewRef hold = std::move(m_keyFocus);
+        const QZRef<QZView> hold = std::move(m_keyFocus);
         focus->OnKeyFocusChanged(false);
     }
     m_hover.Reset();
@@ -101,9 +101,9 @@ void QZWindow::Destroy() {
     }
 }
 
-QZView* QZWindow::Live(QZViewRef& view) const {
+QZView* QZWindow::Live(QZRef<QZView>& view) const {
     if (view && view->GetWindow() != this) view.Reset();
-    return view.get();
+    return view.Get();
 }
 
 void QZWindow::AddView(QZView* view) {
@@ -148,8 +148,8 @@ QZView* QZWindow::ViewAtPoint(int x, int y, int kind) const {
 void QZWindow::SetKeyFocusView(QZView* view) {
     QZView* current = Live(m_keyFocus);
     if (view == current) return;
-    QZViewRef old = std::move(m_keyFocus);
-    m_keyFocus = QZViewRef(view);
+    QZRef<QZView> old = std::move(m_keyFocus);
+    m_keyFocus = QZRef<QZView>(view);
     if (old) old->OnKeyFocusChanged(false);
     if (view != nullptr) view->OnKeyFocusChanged(true);
 }
@@ -367,7 +367,7 @@ void QZWindow::HandleKey(QKeyEvent* event) {
         // Keys of the system (Alt combinations, F10) never reach the window.
         if (message.system) continue;
         if (QZView* focus = Live(m_keyFocus)) {
-            const QZViewRef hold(focus);
+            const QZRef<QZView> hold(focus);
             switch (message.kind) {
                 case ZebKeyMessage::Kind::KeyDown:
                     focus->OnKeyDown(message);
@@ -408,13 +408,13 @@ void QZWindow::HandleWheel(QWheelEvent* event) {
     if (focus == nullptr || focus->GetOpacity() <= 0 || delta == 0) return;
     int lines = qGuiApp != nullptr ? QGuiApplication::styleHints()->wheelScrollLines() : 3;
     if (delta > 0) lines = -lines;
-    const QZViewRef hold(focus);
+    const QZRef<QZView> hold(focus);
     focus->OnLineScroll(lines);
 }
 
 void QZWindow::HandleFocusOut() {
     if (QZView* focus = Live(m_keyFocus)) {
-        const QZViewRef hold(focus);
+        const QZRef<QZView> hold(focus);
         m_keyFocus.Reset();
         focus->OnKeyFocusChanged(false);
     }

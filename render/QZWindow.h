@@ -29,9 +29,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/QZRef.h"
 #include "render/QZAnimator.h"
 #include "render/QZLayeredSurface.h"
-#include "render/QZViewRef.h"
+#include "render/QZView.h"
 #include "render/QZWindowPosition.h"
 
 class QDragMoveEvent;
@@ -121,7 +122,7 @@ public:
     // The topmost direct subview of the root at (x, y) that takes the kind of input, or null.
     QZView* ViewAtPoint(int x, int y, int kind) const;
     void SetKeyFocusView(QZView* view);
-    QZView* GetKeyFocusView() const { return m_keyFocus.get(); }
+    QZView* GetKeyFocusView() const { return m_keyFocus.Get(); }
 
     // --- Rendering ---
     void Invalidate();
@@ -196,7 +197,7 @@ private:
     bool DispatchInput(QEvent* event);
 
     // A remembered view that is still in this window, or null (forgetting one that left).
-    QZView* Live(QZViewRef& view) const;
+    QZView* Live(QZRef<QZView>& view) const;
     void WatchScreens();
     void RequestScreenChange();
 
@@ -231,11 +232,11 @@ private:
     QZContainerView* m_root = nullptr;  // one reference from Create to Destroy
     QRect m_contentRect;
     int m_opacity = 255;
-    QZViewRef m_hover;
+    QZRef<QZView> m_hover;
     QPoint m_lastMousePoint;
-    QZViewRef m_pressed;
-    QZViewRef m_dragTarget;
-    QZViewRef m_tooltipView;
+    QZRef<QZView> m_pressed;
+    QZRef<QZView> m_dragTarget;
+    QZRef<QZView> m_tooltipView;
     bool m_mouseInside = false;
     QZAnimator m_animator;
     std::unique_ptr<ZebQtWindowTimer> m_animatorTimer;
@@ -246,7 +247,7 @@ private:
         int qtTimerId;
     };
     std::map<unsigned, TimerEntry> m_timers;
-    QZViewRef m_keyFocus;
+    QZRef<QZView> m_keyFocus;
     int m_lastKeyCode = 0;
     char16_t m_lastCharacter = 0;
     std::vector<QZWindowPosition> m_positions;

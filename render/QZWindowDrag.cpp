@@ -57,9 +57,9 @@ void QZWindow::HandleDragMove(QDragMoveEvent* event) {
 
 void QZWindow::DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoint point, int& effect) {
     if (ZebDragData::Current().GetKind() == ZebDragData::kNone) return;
-    QZViewRef under(ViewAtPoint(point.x(), point.y(), kLookupDrag));
-    if (under.get() != Live(m_dragTarget)) {
-        QZViewRef old = std::move(m_dragTarget);
+    QZRef<QZView> under(ViewAtPoint(point.x(), point.y(), kLookupDrag));
+    if (under.Get() != Live(m_dragTarget)) {
+        QZRef<QZView> old = std::move(m_dragTarget);
         if (old) old->OnDragExit();
         // The exit handler may have taken the view under the pointer out of the window.
         m_dragTarget = under;
@@ -67,20 +67,20 @@ void QZWindow::DragOver(const QMimeData* data, Qt::KeyboardModifiers keys, QPoin
             target->OnDragEnter(data, keys, point.x(), point.y(), effect);
     }
     if (QZView* target = Live(m_dragTarget)) {
-        const QZViewRef hold(target);
+        const QZRef<QZView> hold(target);
         target->OnDragOver(data, keys, point.x(), point.y(), effect);
     }
 }
 
 void QZWindow::DragLeave() {
-    QZViewRef target = std::move(m_dragTarget);
+    QZRef<QZView> target = std::move(m_dragTarget);
     if (target && target->GetWindow() == this) target->OnDragExit();
     ZebDragData::Current().Reset();
 }
 
 void QZWindow::Drop(QDropEvent* event) {
     int effect = QZView::kDropEffectNone;
-    QZViewRef target = std::move(m_dragTarget);
+    QZRef<QZView> target = std::move(m_dragTarget);
     if (target && target->GetWindow() == this) {
         const QPoint point = event->position().toPoint();
         target->OnDragDrop(event->mimeData(), event->modifiers(), point.x(), point.y(), effect);

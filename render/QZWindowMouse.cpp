@@ -32,16 +32,16 @@ void QZWindow::HandleMouseMove(QMouseEvent* event) {
         if (m_root == nullptr) return;
     }
 
-    QZViewRef under(ViewAtPoint(local.x(), local.y(), kLookupEnterExit));
-    if (under.get() != Live(m_hover)) {
-        QZViewRef old = std::move(m_hover);
+    QZRef<QZView> under(ViewAtPoint(local.x(), local.y(), kLookupEnterExit));
+    if (under.Get() != Live(m_hover)) {
+        QZRef<QZView> old = std::move(m_hover);
         m_hover = under;
         if (old) {
-            SetViewPointFor(old.get(), local);
+            SetViewPointFor(old.Get(), local);
             old->OnMouseExit();
         }
         if (QZView* view = Live(m_hover)) {
-            const QZViewRef hold(view);
+            const QZRef<QZView> hold(view);
             SetViewPointFor(view, local);
             view->OnMouseEnter();
         }
@@ -49,7 +49,7 @@ void QZWindow::HandleMouseMove(QMouseEvent* event) {
 
     // Moves reach only the view that took the press, between the press and the release.
     if (QZView* view = Live(m_pressed)) {
-        const QZViewRef hold(view);
+        const QZRef<QZView> hold(view);
         SetViewPointFor(view, local);
         view->OnMouseMove(local.x(), local.y());
     }
@@ -58,7 +58,7 @@ void QZWindow::HandleMouseMove(QMouseEvent* event) {
     QZView* tip = ViewAtPoint(local.x(), local.y(), kLookupTooltip);
     if (tip != Live(m_tooltipView)) {
         UpdateTooltip(tip);
-        m_tooltipView = QZViewRef(tip);
+        m_tooltipView = QZRef<QZView>(tip);
     }
     UpdateCursorAt(local);
 }
@@ -87,9 +87,9 @@ void QZWindow::HandleMousePress(QMouseEvent* event) {
             handled = true;
     }
     if (!handled) {
-        QZViewRef target(ViewAtPoint(local.x(), local.y(), kLookupMouse));
+        QZRef<QZView> target(ViewAtPoint(local.x(), local.y(), kLookupMouse));
         m_pressed = target;
-        SetViewPointFor(target.get(), local);
+        SetViewPointFor(target.Get(), local);
         handled = target ? target->OnMouseDown(local.x(), local.y()) : OnMouseDown(local.x(), local.y());
     }
     if (m_root == nullptr) return;  // a handler closed the window
@@ -113,15 +113,15 @@ void QZWindow::HandleMouseRelease(QMouseEvent* event) {
     const int clicks = ZebEvent::Current().GetClickCount();
     bool handled = false;
     if (clicks > 1) {
-        QZViewRef target(ViewAtPoint(local.x(), local.y(), kLookupMultiClick));
-        SetViewPointFor(target.get(), local);
+        QZRef<QZView> target(ViewAtPoint(local.x(), local.y(), kLookupMultiClick));
+        SetViewPointFor(target.Get(), local);
         handled = target ? target->OnMultiClick(local.x(), local.y(), clicks)
                          : OnMultiClick(local.x(), local.y(), clicks);
     }
     if (!handled && m_root != nullptr) {
-        QZViewRef target(Live(m_pressed));
-        if (!target) target = QZViewRef(ViewAtPoint(local.x(), local.y(), kLookupMouse));
-        SetViewPointFor(target.get(), local);
+        QZRef<QZView> target(Live(m_pressed));
+        if (!target) target = QZRef<QZView>(ViewAtPoint(local.x(), local.y(), kLookupMouse));
+        SetViewPointFor(target.Get(), local);
         if (target) {
             target->OnMouseUp(local.x(), local.y());
         } else {
@@ -134,7 +134,7 @@ void QZWindow::HandleMouseRelease(QMouseEvent* event) {
 
 void QZWindow::HandleMouseLeave() {
     if (QZView* view = Live(m_hover)) {
-        const QZViewRef hold(view);
+        const QZRef<QZView> hold(view);
         m_hover.Reset();
         SetViewPointFor(view, m_lastMousePoint);
         view->OnMouseExit();
@@ -154,10 +154,10 @@ void QZWindow::HandleMouseLeave() {
 void QZWindow::UpdateCursorAt(QPoint point) {
     if (m_root == nullptr) return;
     // The topmost views under the pointer choose the cursor; the first that sets one wins.
-    std::vector<QZViewRef> views;
+    std::vector<QZRef<QZView>> views;
     for (QZView* view : m_root->GetSubviews()) views.emplace_back(view);
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
-        QZView* view = it->get();
+        QZView* view = it->Get();
         if (view->GetWindow() == this && view->GetFrame().contains(point) && view->UpdateCursor()) return;
     }
     SetCursorShape(Qt::ArrowCursor);

@@ -6,9 +6,9 @@
 #include <climits>
 #include <vector>
 
+#include "core/QZRef.h"
 #include "platform/ZebClockManual.h"
 #include "render/FadeAnimation.h"
-#include "render/QZAnimationRef.h"
 #include "render/QZAnimator.h"
 #include "render/ZebAnimationTime.h"
 
@@ -27,9 +27,9 @@ void BM_AnimatorStep(benchmark::State& state) {
     std::vector<Slot> slots(kAnimations);
     QZAnimator animator;
     for (int i = 0; i < kAnimations; ++i) {
-        auto fade = QZAnimationRef<FadeAnimation<Slot>>::Make(0, 255, slots[i], kDuration, i % 4,
-                                                              [](Slot& s, int v) { s.value = v; });
-        animator.Add(fade.get());
+        auto fade = QZRef<FadeAnimation<Slot>>::Make(0, 255, slots[i], kDuration, i % 4,
+                                                     [](Slot& s, int v) { s.value = v; });
+        animator.Add(fade.Get());
     }
     for (auto _ : state) {
         clock.Advance(1);

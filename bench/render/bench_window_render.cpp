@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/QZRef.h"
 #include "render/QZLayeredSurface.h"
 #include "render/QZView.h"
-#include "render/QZViewRef.h"
 #include "render/QZWindow.h"
 
 namespace {
@@ -73,16 +73,16 @@ QImage MakePicture(int side, int seed) {
 struct BenchWindow {
     BenchWindow() {
         window.Create();
-        auto background = QZViewRef::Adopt(new ShapeView(QSize(kSide, kSide), QColor(20, 20, 30, 200)));
+        QZRef<QZView> background = QZRef<ShapeView>::Make(QSize(kSide, kSide), QColor(20, 20, 30, 200));
         background->SetPosition(QPoint(0, 0));
-        window.AddView(background.get());
+        window.AddView(background.Get());
         views.push_back(background);
         for (int i = 1; i < kViews; ++i) {
-            QZViewRef view = i % 2 == 0
-                                 ? QZViewRef::Adopt(new PictureView(MakePicture(96, i)))
-                                 : QZViewRef::Adopt(new ShapeView(QSize(120, 60), QColor(250, 120, 40, 160)));
+            QZRef<QZView> view =
+                i % 2 == 0 ? QZRef<QZView>(QZRef<PictureView>::Make(MakePicture(96, i)))
+                           : QZRef<QZView>(QZRef<ShapeView>::Make(QSize(120, 60), QColor(250, 120, 40, 160)));
             view->SetPosition(QPoint((i * 53) % (kSide - 120), (i * 71) % (kSide - 96)));
-            window.AddView(view.get());
+            window.AddView(view.Get());
             views.push_back(view);
         }
         window.SetFrame(QRect(100, 100, kSide, kSide));
@@ -90,7 +90,7 @@ struct BenchWindow {
         window.ShowWindow(true);
     }
     QZWindow window;
-    std::vector<QZViewRef> views;
+    std::vector<QZRef<QZView>> views;
 };
 
 class NullClient final : public QZLayeredSurface::Client {

@@ -386,11 +386,11 @@ TEST(QZXMLDocumentTest, BoundsTheNestingDepth) {
 }
 
 TEST(QZXMLDocumentTest, NodesACallerHoldsOutliveTheDocument) {
-    QZXMLNodeRef kept;
+    QZRef<QZXMLNode> kept;
     {
         QZXMLDocument document;
         ASSERT_EQ(document.Parse(QZString("<w><window name='main'><image/></window></w>")).code, 0);
-        kept = QZXMLNodeRef(document.GetRoot()->GetChildren()[0]->GetChildren()[0]);
+        kept = QZRef<QZXMLNode>(document.GetRoot()->GetChildren()[0]->GetChildren()[0]);
         EXPECT_EQ(kept->GetRefCount(), 2);
     }
     EXPECT_EQ(kept->GetRefCount(), 1);

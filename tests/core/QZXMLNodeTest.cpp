@@ -6,45 +6,48 @@
 #include <string>
 #include <vector>
 
+#include "core/QZRef.h"
 #include "core/QZXMLNameOrder.h"
-#include "core/QZXMLNodeRef.h"
 
 TEST(QZXMLNodeTest, ParentsAndCallersEachHoldTheirOwnReference) {
-    QZXMLNodeRef parent = QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("window")));
+    QZRef<QZXMLNode> parent =
+        QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("window")));
     QZXMLNode* child = QZXMLNode::Create(QZXMLNode::kText, QZString("x"));
     parent->AppendChild(child);
     parent->AppendChild(nullptr);
     EXPECT_EQ(child->GetRefCount(), 2);
     ASSERT_EQ(parent->GetChildren().size(), 1u);
 
-    QZXMLNodeRef keep(child);
+    QZRef<QZXMLNode> keep(child);
     child->Release();  // the creator's reference
-    parent = QZXMLNodeRef();
+    parent = QZRef<QZXMLNode>();
     EXPECT_EQ(keep->GetRefCount(), 1);
     EXPECT_EQ(keep->GetName().ToStdString(), "x");
 
-    EXPECT_FALSE(QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("e")))->IsHandled());
+    EXPECT_FALSE(QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("e")))->IsHandled());
     for (int type : {QZXMLNode::kRoot, QZXMLNode::kText, QZXMLNode::kCDATA, QZXMLNode::kComment,
                      QZXMLNode::kProcessingInstruction}) {
-        EXPECT_TRUE(QZXMLNodeRef::Adopt(QZXMLNode::Create(type, QZString()))->IsHandled()) << type;
+        EXPECT_TRUE(QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(type, QZString()))->IsHandled()) << type;
     }
 }
 
 TEST(QZXMLNodeTest, ReleasingAVeryDeepTreeNeedsNoRecursion) {
-    QZXMLNodeRef root = QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kRoot, QZString()));
+    QZRef<QZXMLNode> root = QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(QZXMLNode::kRoot, QZString()));
     QZXMLNode* tip = root.Get();
     for (int i = 0; i < 300000; ++i) {
-        QZXMLNodeRef next = QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("e")));
+        QZRef<QZXMLNode> next =
+            QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("e")));
         tip->AppendChild(next.Get());
         tip = next.Get();
     }
-    QZXMLNodeRef survivor(tip);
-    root = QZXMLNodeRef();
+    QZRef<QZXMLNode> survivor(tip);
+    root = QZRef<QZXMLNode>();
     EXPECT_EQ(survivor->GetRefCount(), 1);
 }
 
 TEST(QZXMLNodeTest, AttributesKeepTheFirstValueAndMatchAsQZStringDoes) {
-    QZXMLNodeRef node = QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("image")));
+    QZRef<QZXMLNode> node =
+        QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("image")));
     node->SetAttribute(QZString("src"), QZString("a.png"));
     node->SetAttribute(QZString("src"), QZString("b.png"));
     node->SetAttribute(QZString("Src"), QZString("c.png"));
@@ -71,11 +74,12 @@ TEST(QZXMLNodeTest, AttributesKeepTheFirstValueAndMatchAsQZStringDoes) {
 }
 
 TEST(QZXMLNodeTest, FindChildMatchesElementsOnlyWithOrWithoutCase) {
-    QZXMLNodeRef node = QZXMLNodeRef::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("widget")));
+    QZRef<QZXMLNode> node =
+        QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(QZXMLNode::kElement, QZString("widget")));
     for (auto [type, name] :
          {std::pair{QZXMLNode::kText, "image"}, std::pair{QZXMLNode::kElement, "Image"},
           std::pair{QZXMLNode::kElement, "image"}, std::pair{QZXMLNode::kElement, "text"}}) {
-        QZXMLNodeRef child = QZXMLNodeRef::Adopt(QZXMLNode::Create(type, QZString(name)));
+        QZRef<QZXMLNode> child = QZRef<QZXMLNode>::Adopt(QZXMLNode::Create(type, QZString(name)));
         node->AppendChild(child.Get());
     }
     const auto& children = node->GetChildren();

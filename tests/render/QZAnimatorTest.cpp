@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/QZRef.h"
 #include "render/FadeAnimation.h"
 #include "render/GIFAnimation.h"
-#include "render/QZAnimationRef.h"
 #include "render/ZebTextScrollAnimation.h"
 #include "tests/render/AnimationTestSupport.h"
 
@@ -25,9 +25,9 @@ protected:
 
     // A new animation handed to the animator; the test keeps no reference.
     ScriptedAnimation* AddScripted(const std::string& name, int steps, int interval = 1) {
-        auto animation = QZAnimationRef<ScriptedAnimation>::Make(name, journal, steps, interval);
-        EXPECT_TRUE(animator.Add(animation.get()));
-        return animation.get();  // the animator's reference keeps it
+        auto animation = QZRef<ScriptedAnimation>::Make(name, journal, steps, interval);
+        EXPECT_TRUE(animator.Add(animation.Get()));
+        return animation.Get();  // the animator's reference keeps it
     }
 
     // Advances to the next due step and ticks, as the window's timer would.
@@ -91,9 +91,9 @@ TEST_F(QZAnimatorTest, LastAnimationEndingStopsTheTimer) {
 }
 
 TEST_F(QZAnimatorTest, AnimationStoppedFromOutsideIsDroppedWithoutFinishing) {
-    auto mine = QZAnimationRef<ScriptedAnimation>::Make("a", journal, 100);
+    auto mine = QZRef<ScriptedAnimation>::Make("a", journal, 100);
     mine->WatchDone();
-    ASSERT_TRUE(animator.Add(mine.get()));
+    ASSERT_TRUE(animator.Add(mine.Get()));
     journal.clear();
     mine->SetActive(false);
     mine.Reset();
@@ -103,42 +103,42 @@ TEST_F(QZAnimatorTest, AnimationStoppedFromOutsideIsDroppedWithoutFinishing) {
 }
 
 TEST_F(QZAnimatorTest, FinishedOrStoppedAnimationCanBeStartedAgain) {
-    auto mine = QZAnimationRef<ScriptedAnimation>::Make("a", journal, 1);
-    ASSERT_TRUE(animator.Add(mine.get()));
+    auto mine = QZRef<ScriptedAnimation>::Make("a", journal, 1);
+    ASSERT_TRUE(animator.Add(mine.Get()));
     TickAfter(1);
     ASSERT_TRUE(mine->IsFinished());
-    ASSERT_TRUE(animator.Add(mine.get()));
+    ASSERT_TRUE(animator.Add(mine.Get()));
     TickAfter(1);
     EXPECT_EQ(mine->steps, 2);
     mine->SetActive(false);
     TickAfter(1);
-    ASSERT_TRUE(animator.Add(mine.get()));
+    ASSERT_TRUE(animator.Add(mine.Get()));
     TickAfter(1);
     EXPECT_EQ(mine->steps, 3);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.finish"), 3);
 }
 
 TEST_F(QZAnimatorTest, AnimationOwnedAlreadyIsNotAddedTwice) {
-    auto mine = QZAnimationRef<ScriptedAnimation>::Make("a", journal, 100);
-    ASSERT_TRUE(animator.Add(mine.get()));
+    auto mine = QZRef<ScriptedAnimation>::Make("a", journal, 100);
+    ASSERT_TRUE(animator.Add(mine.Get()));
     QZAnimator other;
-    EXPECT_FALSE(animator.Add(mine.get()));
-    EXPECT_FALSE(other.Add(mine.get()));
+    EXPECT_FALSE(animator.Add(mine.Get()));
+    EXPECT_FALSE(other.Add(mine.Get()));
     EXPECT_FALSE(animator.Add(nullptr));
     EXPECT_EQ(mine->GetRefCount(), 2);
     EXPECT_EQ(mine->GetOwner(), &animator);
 }
 
 TEST_F(QZAnimatorTest, DestroyingTheSchedulerFinishesAndReleasesWhatItHolds) {
-    auto kept = QZAnimationRef<ScriptedAnimation>::Make("kept", journal, 100);
+    auto kept = QZRef<ScriptedAnimation>::Make("kept", journal, 100);
     kept->WatchDone();
     anim_test::TimerRecorder dyingTimer;
     {
         QZAnimator dying;
         dying.SetTimerCallback(&anim_test::TimerRecorder::Callback, &dyingTimer);
-        ASSERT_TRUE(dying.Add(kept.get()));
-        auto other = QZAnimationRef<ScriptedAnimation>::Make("other", journal, 100);
-        ASSERT_TRUE(dying.Add(other.get()));
+        ASSERT_TRUE(dying.Add(kept.Get()));
+        auto other = QZRef<ScriptedAnimation>::Make("other", journal, 100);
+        ASSERT_TRUE(dying.Add(other.Get()));
         other.Reset();
         journal.clear();
         dyingTimer.Take();
@@ -154,12 +154,12 @@ TEST_F(QZAnimatorTest, DestroyingTheSchedulerFinishesAndReleasesWhatItHolds) {
 
 TEST_F(QZAnimatorTest, DestroyingTheSchedulerRightAfterAStopDoesNotFinishTheStoppedAnimation) {
     // A stopped (killed) animation never finishes, also when its scheduler goes before the next tick.
-    auto stopped = QZAnimationRef<ScriptedAnimation>::Make("stopped", journal, 100);
+    auto stopped = QZRef<ScriptedAnimation>::Make("stopped", journal, 100);
     {
         QZAnimator dying;
-        ASSERT_TRUE(dying.Add(stopped.get()));
-        auto running = QZAnimationRef<ScriptedAnimation>::Make("running", journal, 100);
-        ASSERT_TRUE(dying.Add(running.get()));
+        ASSERT_TRUE(dying.Add(stopped.Get()));
+        auto running = QZRef<ScriptedAnimation>::Make("running", journal, 100);
+        ASSERT_TRUE(dying.Add(running.Get()));
         running.Reset();
         journal.clear();
         stopped->SetActive(false);
@@ -198,9 +198,8 @@ TEST_F(QZAnimatorTest, RunForSleepsTheWholeTimeWhenIdle) {
 
 TEST_F(QZAnimatorTest, RunForStepsAnimationsAndStopsAtItsEnd) {
     Target target;
-    auto fade =
-        QZAnimationRef<FadeAnimation<Target>>::Make(0, 255, target, 200, kZebEaseOut, &Target::SetValue);
-    ASSERT_TRUE(animator.Add(fade.get()));
+    auto fade = QZRef<FadeAnimation<Target>>::Make(0, 255, target, 200, kZebEaseOut, &Target::SetValue);
+    ASSERT_TRUE(animator.Add(fade.Get()));
     ScriptedAnimation* endless = AddScripted("endless", 1000000, 30);
     const ZebTick start = clock.NowMs();
     animator.RunFor(505);
@@ -258,9 +257,9 @@ TEST_F(QZAnimatorTest, GifAnimationWaitsEachFramesDelayAndEndsWithTheImagesLoops
     FakeFrames image;
     image.delays = {7, -1, 0};
     image.lastFrame = 3;
-    auto gif = QZAnimationRef<GIFAnimation>::Make(image);
+    auto gif = QZRef<GIFAnimation>::Make(image);
     EXPECT_EQ(gif->Interval(), 70);
-    ASSERT_TRUE(animator.Add(gif.get()));
+    ASSERT_TRUE(animator.Add(gif.Get()));
     TickAfter(69);
     EXPECT_EQ(image.frame, 0u);
     TickAfter(1);
@@ -281,8 +280,8 @@ public:
 
 TEST_F(QZAnimatorTest, TextScrollPausesBeforeItStartsAndWhenTheTextComesRound) {
     FakeMarquee text;
-    auto scroll = QZAnimationRef<ZebTextScrollAnimation>::Make(text);
-    ASSERT_TRUE(animator.Add(scroll.get()));
+    auto scroll = QZRef<ZebTextScrollAnimation>::Make(text);
+    ASSERT_TRUE(animator.Add(scroll.Get()));
     TickAfter(2999);
     EXPECT_EQ(text.steps, 0);
     TickAfter(1);

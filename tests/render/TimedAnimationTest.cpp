@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/QZRef.h"
 #include "render/FadeAnimation.h"
 #include "render/MoveAnimation.h"
-#include "render/QZAnimationRef.h"
 #include "render/SlideAnimation.h"
 #include "render/ZebAnimations.h"
 #include "tests/render/AnimationTestSupport.h"
@@ -109,16 +109,15 @@ TEST_F(TimedAnimationTest, RunSleepsAtLeastTheShortestTimerPeriodBetweenSteps) {
 TEST_F(TimedAnimationTest, RunUntilDoneStepsASetTogetherAndLeavesTheCallersReferences) {
     Target fast;
     Target slow;
-    auto a = QZAnimationRef<FadeAnimation<Target>>::Make(0, 100, fast, 50, kZebEaseLinear, &Target::SetValue);
-    auto b =
-        QZAnimationRef<FadeAnimation<Target>>::Make(100, 0, slow, 200, kZebEaseLinear, &Target::SetValue);
+    auto a = QZRef<FadeAnimation<Target>>::Make(0, 100, fast, 50, kZebEaseLinear, &Target::SetValue);
+    auto b = QZRef<FadeAnimation<Target>>::Make(100, 0, slow, 200, kZebEaseLinear, &Target::SetValue);
     int doneCalls = 0;
     a->SetDoneCallback([](QZAnimation*, void* n) { ++*static_cast<int*>(n); }, &doneCalls);
     b->SetDoneCallback([](QZAnimation*, void* n) { ++*static_cast<int*>(n); }, &doneCalls);
     int ticks = 0;
     const ZebTick start = clock.NowMs();
     ZebRunAnimationsUntilDone(
-        {a.get(), b.get()}, [](void* n) { ++*static_cast<int*>(n); }, &ticks);
+        {a.Get(), b.Get()}, [](void* n) { ++*static_cast<int*>(n); }, &ticks);
 
     EXPECT_EQ(fast.values.back(), 100);
     EXPECT_EQ(slow.values.back(), 0);

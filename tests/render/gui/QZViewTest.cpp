@@ -20,9 +20,9 @@ protected:
         ASSERT_TRUE(window.Create());
         window.SetFrame(QRect(0, 0, 300, 200));
     }
-    QZView* Add(const QZViewRef& view) {
-        window.AddView(view.get());
-        return view.get();
+    QZView* Add(const QZRef<QZView>& view) {
+        window.AddView(view.Get());
+        return view.Get();
     }
     QImage Draw(int w = 300, int h = 200) {
         window.GetRootView()->UpdateLayoutTree();
@@ -47,15 +47,15 @@ TEST_F(QZViewTest, SubviewsKeepZOrderAndInsertionOrderForEqualOnes) {
     for (const auto& v : {a, b, c}) Add(v)->SetPosition(QPoint(10, 10));
     const std::vector<QZView*>& order = window.GetRootView()->GetSubviews();
     ASSERT_EQ(order.size(), 3u);
-    EXPECT_EQ(order[0], b.get());
-    EXPECT_EQ(order[1], a.get());
-    EXPECT_EQ(order[2], c.get());
+    EXPECT_EQ(order[0], b.Get());
+    EXPECT_EQ(order[1], a.Get());
+    EXPECT_EQ(order[2], c.Get());
     // The later of the two with z-order 5 draws on top and is hit first.
     EXPECT_EQ(PixelAt(Draw(), 20, 20), Premultiplied(Qt::blue));
 
     // Re-sorting: b moves above everything.
     b->SetZOrder(9);
-    EXPECT_EQ(window.GetRootView()->GetSubviews().back(), b.get());
+    EXPECT_EQ(window.GetRootView()->GetSubviews().back(), b.Get());
     EXPECT_EQ(PixelAt(Draw(), 20, 20), Premultiplied(Qt::green));
 }
 
@@ -111,7 +111,7 @@ TEST_F(QZViewTest, LayoutPlacesTheAlignedPoint) {
         view->SetPosition(c.offset);
         if (c.attached) Add(view);
         EXPECT_EQ(view->GetFrame(), c.frame) << c.name;
-        if (c.attached) window.RemoveView(view.get());
+        if (c.attached) window.RemoveView(view.Get());
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(QZViewTest, HiddenAndTransparentViewsAreSkippedWithTheirSubviewsButKeepTh
     auto child = Make<BoxView>(nullptr, QColor(Qt::green), QSize(10, 10));
     auto clear = Make<BoxView>(nullptr, QColor(Qt::blue), QSize(20, 20));
     Add(hidden)->SetPosition(QPoint(0, 0));
-    hidden->AddSubview(child.get());
+    hidden->AddSubview(child.Get());
     child->SetPosition(QPoint(40, 40));
     Add(clear)->SetPosition(QPoint(100, 0));
     hidden->SetVisible(false);
@@ -186,8 +186,8 @@ TEST_F(QZViewTest, DestroyingATreeDetachesItsSubviews) {
     {
         auto parent = Make<BoxView>(nullptr, QColor(Qt::red), QSize(20, 20));
         Add(parent);
-        parent->AddSubview(child.get());
-        window.RemoveView(parent.get());
+        parent->AddSubview(child.Get());
+        window.RemoveView(parent.Get());
     }
     // The parent is gone; the child survives on its own reference, detached.
     EXPECT_EQ(child->GetSuperview(), nullptr);
@@ -262,15 +262,15 @@ TEST(QZViewNesting, SubviewsOfSubviewsFollowTheirWindow) {
     auto grandchild = viewtest::Make<BoxView>(nullptr, QColor(Qt::blue), QSize(2, 2), &log);
     auto window = std::make_unique<QZWindow>();
     ASSERT_TRUE(window->Create());
-    parent->AddSubview(child.get());
-    window->AddView(parent.get());  // a tree joins a window whole
+    parent->AddSubview(child.Get());
+    window->AddView(parent.Get());  // a tree joins a window whole
     EXPECT_EQ(child->GetWindow(), window.get());
-    child->AddSubview(grandchild.get());
+    child->AddSubview(grandchild.Get());
     EXPECT_EQ(grandchild->GetWindow(), window.get());
-    window->RemoveView(parent.get());  // and leaves it whole
+    window->RemoveView(parent.Get());  // and leaves it whole
     EXPECT_EQ(child->GetWindow(), nullptr);
     EXPECT_EQ(grandchild->GetWindow(), nullptr);
-    window->AddView(parent.get());
+    window->AddView(parent.Get());
     window.reset();  // the tree outlives the window
     EXPECT_EQ(child->GetWindow(), nullptr);
     EXPECT_EQ(grandchild->GetWindow(), nullptr);

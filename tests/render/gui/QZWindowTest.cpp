@@ -70,15 +70,15 @@ protected:
         elements.push_back(MakeElement(name, actions));
         auto view = Make<BoxView>(elements.back().get(), color, frame.size(), &viewLog);
         view->SetPosition(frame.topLeft());
-        window.AddView(view.get());
-        return view.get();
+        window.AddView(view.Get());
+        return view.Get();
     }
     // A backdrop over the whole content, drawn but taking no input, so presses reach the window.
     void AddBackdrop(QSize size) {
         auto view = Make<BoxView>(nullptr, QColor(0, 0, 0, 128), size);
         view->SetPosition(QPoint(0, 0));
         view->SetZOrder(-100);
-        window.AddView(view.get());
+        window.AddView(view.Get());
     }
     void Mouse(QEvent::Type type, QPoint local, Qt::MouseButtons buttons = Qt::NoButton,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
@@ -354,9 +354,9 @@ TEST_F(QZWindowTest, AKeyFocusViewThatDestroysTheWindowEndsTheKey) {
         QZWindow& m_window;
     };
     auto area = Make<ClosingArea>(window, &viewLog);
-    window.AddView(area.get());
+    window.AddView(area.Get());
     window.Render();
-    window.SetKeyFocusView(area.get());
+    window.SetKeyFocusView(area.Get());
     viewLog.clear();
     Key(QEvent::KeyPress, Qt::Key_Escape, "\x1b");
     EXPECT_FALSE(window.IsCreated());
@@ -584,14 +584,14 @@ TEST(QZWindowRuntime, APressRunsTheElementsActionThroughTheWidgetRuntime) {
     auto element = MakeElement("img", {"onMouseDown"});
     auto view = Make<BoxView>(element.get(), QColor(Qt::red), QSize(20, 20));
     view->SetPosition(QPoint(0, 0));
-    window.AddView(view.get());
+    window.AddView(view.Get());
     window.Render();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(window.GetSurface(), &press);
     ZebSetActionRunner(nullptr);
     EXPECT_EQ(runner.labels, (std::vector<std::string>{"img/onMouseDown"}));
-    window.RemoveView(view.get());
+    window.RemoveView(view.Get());
 }
 
 }  // namespace

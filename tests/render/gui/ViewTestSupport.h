@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/QZRef.h"
 #include "core/ZebObject.h"
 #include "render/QZView.h"
-#include "render/QZViewRef.h"
 #include "render/ZebDragData.h"
 #include "render/ZebElementEvents.h"
 #include "render/ZebEvent.h"
@@ -112,8 +112,8 @@ private:
 };
 
 template <class View, class... Args>
-QZViewRef Make(Args&&... args) {
-    return QZViewRef::Adopt(new View(std::forward<Args>(args)...));
+QZRef<QZView> Make(Args&&... args) {
+    return QZRef<View>::Make(std::forward<Args>(args)...);
 }
 
 // The premultiplied pixel of a colour, as the window's image holds it.

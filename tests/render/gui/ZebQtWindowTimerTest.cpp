@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "core/QZRef.h"
 #include "render/FadeAnimation.h"
-#include "render/QZAnimationRef.h"
 #include "render/QZAnimator.h"
 
 namespace {
@@ -39,12 +39,12 @@ TEST(ZebQtWindowTimerTest, AnimatorDrivenByTheTimerRunsAFadeToItsEndAndStopsTheT
     animator.SetTimerCallback(&ZebDriveWindowTimer, &timer);
 
     Opacity target;
-    auto fade = QZAnimationRef<FadeAnimation<Opacity>>::Make(0, 255, target, 120, kZebEaseInOut,
-                                                             [](Opacity& o, int v) {
-                                                                 o.value = v;
-                                                                 ++o.steps;
-                                                             });
-    ASSERT_TRUE(animator.Add(fade.get()));
+    auto fade =
+        QZRef<FadeAnimation<Opacity>>::Make(0, 255, target, 120, kZebEaseInOut, [](Opacity& o, int v) {
+            o.value = v;
+            ++o.steps;
+        });
+    ASSERT_TRUE(animator.Add(fade.Get()));
     EXPECT_TRUE(timer.IsActive());
 
     QElapsedTimer elapsed;

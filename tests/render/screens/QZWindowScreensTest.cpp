@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(window.Create());
         auto view = viewtest::Make<viewtest::BoxView>(nullptr, QColor(Qt::red), QSize(100, 100));
         view->SetPosition(QPoint(0, 0));
-        window.AddView(view.get());
+        window.AddView(view.Get());
         window.SetFrame(QRect(960, 540, 100, 100));
         window.Render();
     }

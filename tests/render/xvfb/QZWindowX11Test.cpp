@@ -44,8 +44,8 @@ protected:
     QZView* AddBox(ZebObject* owner, QColor color, QRect frame) {
         auto view = Make<BoxView>(owner, color, frame.size());
         view->SetPosition(frame.topLeft());
-        window.AddView(view.get());
-        return view.get();
+        window.AddView(view.Get());
+        return view.Get();
     }
     void ShowAt(QPoint origin) {
         window.SetFrame(QRect(origin, QSize(1, 1)));

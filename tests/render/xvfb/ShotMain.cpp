@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/QZRef.h"
 #include "render/QZView.h"
-#include "render/QZViewRef.h"
 #include "render/QZWindow.h"
 #include "tests/render/xvfb/XvfbServer.h"
 
@@ -100,9 +100,9 @@ int main(int argc, char** argv) {
 
     QZWindow window;
     window.Create();
-    QZViewRef shape = QZViewRef::Adopt(new ShapeView());
+    QZRef<QZView> shape = QZRef<ShapeView>::Make();
     shape->SetPosition(QPoint(0, 0));
-    window.AddView(shape.get());
+    window.AddView(shape.Get());
     window.SetFrame(QRect(292, 170, 1, 1));
     window.FadeIn();
     Pump(1500);
