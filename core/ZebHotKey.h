@@ -12,7 +12,7 @@
 #include <span>
 
 #include "core/QZString.h"
-#include "platform/hotkey/ZebHotKeyBackend.h"
+#include "platform/ZebHotKeyBackend.h"
 
 // Bits of the hot-key control (HOTKEYF_*).
 enum : std::uint32_t {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/QZString.h"
-#include "platform/hotkey/ZebHotKeyBackend.h"
+#include "platform/ZebHotKeyBackend.h"
 
 class ZebHotKeyRegistry {
 public:

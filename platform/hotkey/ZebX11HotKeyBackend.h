@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/hotkey/ZebHotKeyBackend.h"
+#include "platform/ZebHotKeyBackend.h"
 
 class ZebX11HotKeyBackend final : public ZebHotKeyBackend {
 public:

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/hotkey/ZebHotKeyBackend.h"
+#include "platform/ZebHotKeyBackend.h"
 
 class FakeHotKeyBackend final : public ZebHotKeyBackend {
 public:

@@ -8,8 +8,8 @@
 // program holds; registering another combination under an id in use adds it to that id; Unregister
 // releases every combination of the id and ignores unknown ids; presses are delivered on the thread
 // that owns the backend (the user-interface thread), never from inside Register or Unregister.
-// Header only, so that the widget core can declare its registry against it without linking a
-// display library.
+// Part of the Qt-free platform library, so that the widget core declares its registry against it
+// without a display library; the X11 backend in platform/hotkey implements it.
 #include <cstdint>
 #include <functional>
 #include <utility>
