@@ -90,8 +90,12 @@ bool ZebObject::SetVisible(bool visible) {
 int ZebObject::GetTracking() const { return m_tracking; }
 void ZebObject::SetTracking(int tracking) { m_tracking = tracking; }
 
-QZAnimation* ZebObject::Fade(int /*targetOpacity*/, int /*durationMs*/, int /*ignored*/) { return nullptr; }
-QZAnimation* ZebObject::MoveTo(int /*x*/, int /*y*/, int /*durationMs*/, int /*easing*/) { return nullptr; }
+QZRef<ZebElementAnimation> ZebObject::Fade(int /*targetOpacity*/, int /*durationMs*/, int /*ignored*/) {
+    return nullptr;
+}
+QZRef<ZebElementAnimation> ZebObject::MoveTo(int /*x*/, int /*y*/, int /*durationMs*/, int /*easing*/) {
+    return nullptr;
+}
 
 void ZebObject::SetHAlignByName(const QZString& name) {
     if (const NamedCode* word = FindWord(kHAlignWords, name)) SetHAlign(word->code);

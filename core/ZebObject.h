@@ -12,12 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/QZRef.h"
 #include "core/QZString.h"
 #include "core/ZebAction.h"
+#include "core/ZebElementAnimation.h"
+#include "core/ZebElementView.h"
 #include "core/ZebScriptHandle.h"
 
-class QZAnimation;
-class QZView;
 class ZebObjContextMenuItem;
 
 class ZebObject {
@@ -75,8 +76,8 @@ public:
     // An animation of the element towards the target opacity, or towards (x, y), holding one
     // reference for the caller and not yet started. Elements that cannot animate (the base) give
     // null. The third argument of Fade is accepted and ignored.
-    virtual QZAnimation* Fade(int targetOpacity, int durationMs, int ignored);
-    virtual QZAnimation* MoveTo(int x, int y, int durationMs, int easing);
+    virtual QZRef<ZebElementAnimation> Fade(int targetOpacity, int durationMs, int ignored);
+    virtual QZRef<ZebElementAnimation> MoveTo(int x, int y, int durationMs, int easing);
 
     int GetKind() const noexcept { return m_kind; }
     void SetKind(int kind) noexcept { m_kind = kind; }
@@ -106,7 +107,7 @@ public:
 
     // The element's view, null for elements that have none. Not owned here: the view elements
     // hold its reference.
-    QZView* GetView() const noexcept { return m_view; }
+    ZebElementView* GetView() const noexcept { return m_view; }
 
     // Set again by the script classes after a script changed a property.
     bool IsChanged() const noexcept { return m_changed; }
@@ -118,7 +119,7 @@ public:
     void SetContextMenuItems(std::vector<ZebObjContextMenuItem*> items);
 
 protected:
-    void SetView(QZView* view) noexcept { m_view = view; }
+    void SetView(ZebElementView* view) noexcept { m_view = view; }
 
 private:
     friend class ZebObjContextMenuItem;
@@ -138,7 +139,7 @@ private:
     int m_vAlign = kAlignTop;
     bool m_changed = true;
     std::map<QZString, ZebAction> m_actions;
-    QZView* m_view = nullptr;
+    ZebElementView* m_view = nullptr;
     ZebScriptHandle m_jsObject;
     bool m_visible = true;
     int m_tracking = kTrackOpacity;

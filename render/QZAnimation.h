@@ -9,11 +9,12 @@
 // Thread: user-interface thread only; nothing here locks.
 #include <climits>
 
+#include "core/ZebElementAnimation.h"
 #include "platform/ZebClock.h"
 
 class QZAnimator;
 
-class QZAnimation {
+class QZAnimation : public ZebElementAnimation {
 public:
     using DoneCallback = void (*)(QZAnimation* animation, void* userData);
 
@@ -35,8 +36,8 @@ public:
     // Called when a scheduler drops the animation it owned.
     virtual void OnRemove() {}
 
-    void AddRef() { ++m_refCount; }
-    void Release();
+    void AddRef() final { ++m_refCount; }
+    void Release() final;
     int GetRefCount() const { return m_refCount; }
 
     // Runs this animation on the calling thread to its end, sleeping between steps (at least the

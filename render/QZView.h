@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/QZString.h"
+#include "core/ZebElementView.h"
 
 class QMimeData;
 class QPainter;
@@ -24,7 +25,7 @@ class QZWindow;
 class ZebObject;
 struct ZebKeyMessage;
 
-class QZView {
+class QZView : public ZebElementView {
 public:
     // Drop effects a view answers a drag with.
     static constexpr int kDropEffectNone = 0;
@@ -44,8 +45,8 @@ public:
     QZView(const QZView&) = delete;
     QZView& operator=(const QZView&) = delete;
 
-    void AddRef() { ++m_refCount; }
-    void Release();
+    void AddRef() final { ++m_refCount; }
+    void Release() final;
     int GetRefCount() const { return m_refCount; }
 
     // Natural size of the content; (0, 0) here.
