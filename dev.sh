@@ -6,6 +6,7 @@
 #   bash dev.sh test     configure, build and run every test through CTest (in build/)
 #   bash dev.sh asan     every test again under AddressSanitizer and UBSan (in build-asan/)
 #   bash dev.sh fuzz     every fuzz target for FUZZ_SECONDS seconds, 60 by default (in build-fuzz/)
+#   bash dev.sh check    the format and layering checks
 #   bash dev.sh deps     only the install step
 #   bash dev.sh run      the engine with its sample widget (arrives with the engine's executable)
 #
@@ -50,6 +51,11 @@ fuzz)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ=ON
     cmake --build build-fuzz -j "$(jobs)"
     bash scripts/run-fuzzers.sh build-fuzz "${FUZZ_SECONDS:-60}"
+    ;;
+check)
+    deps
+    bash scripts/check-format.sh
+    bash scripts/check-layers.sh
     ;;
 deps)
     deps
