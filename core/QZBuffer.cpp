@@ -12,27 +12,11 @@
 #include <new>
 
 #include "core/QZString.h"
+#include "platform/ZebUniqueFd.h"
 
 namespace {
 
 constexpr unsigned char kCtrlZ = 0x1A;
-
-// Closes a file descriptor when the scope ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    int Get() const noexcept { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // True when p lies inside [begin, begin + size).
 bool PointsInto(const void* p, const unsigned char* begin, int size) noexcept {
@@ -327,7 +311,7 @@ bool QZBuffer::ReadFileAt(const char* utf8Path) {
         return false;
     }
     // O_NONBLOCK: opening a FIFO must not wait for a writer; only regular files are read anyway.
-    FileDescriptor fd(::open(utf8Path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    ZebUniqueFd fd(::open(utf8Path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) {
         return false;
     }

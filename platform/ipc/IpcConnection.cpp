@@ -63,14 +63,14 @@ const char* KindText(std::uint16_t kind) {
 
 bool IpcConnection::InSendMessage() { return t_inSend; }
 
-IpcConnection::IpcConnection(UniqueFd fd, const ucred& peer, IpcServer* server)
+IpcConnection::IpcConnection(ZebUniqueFd fd, const ucred& peer, IpcServer* server)
     : m_id(g_nextId.fetch_add(1)),
       m_peer(peer),
       m_server(server),
       m_greeted(server == nullptr),
       m_fd(std::move(fd)) {
-    m_readNotifier = std::make_unique<QSocketNotifier>(m_fd.get(), QSocketNotifier::Read);
-    m_writeNotifier = std::make_unique<QSocketNotifier>(m_fd.get(), QSocketNotifier::Write);
+    m_readNotifier = std::make_unique<QSocketNotifier>(m_fd.Get(), QSocketNotifier::Read);
+    m_writeNotifier = std::make_unique<QSocketNotifier>(m_fd.Get(), QSocketNotifier::Write);
     m_writeNotifier->setEnabled(false);
     QObject::connect(m_readNotifier.get(), &QSocketNotifier::activated, this, [this] {
         readAvailable();
@@ -96,15 +96,15 @@ std::unique_ptr<IpcConnection> IpcConnection::Connect(const IpcEndpointName& nam
     const std::optional<sockaddr_un> address = dir->socketAddress(name.socketFileName());
     if (!address) return nullptr;
     const auto deadline = IpcPump::DeadlineAfter(wait);
-    UniqueFd fd;
+    ZebUniqueFd fd;
     for (;;) {
-        fd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        fd.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (!fd) {
             qCWarning(lcQzIpc, "cannot connect to %s: socket failed: %s", name.describe().c_str(),
                       std::strerror(errno));
             return nullptr;
         }
-        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) break;
+        if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) break;
         const int err = errno;
         if (err != ENOENT && err != ECONNREFUSED && err != EAGAIN && err != EINTR) {
             qCWarning(lcQzIpc, "cannot connect to %s: %s", name.describe().c_str(), std::strerror(err));
@@ -121,7 +121,7 @@ std::unique_ptr<IpcConnection> IpcConnection::Connect(const IpcEndpointName& nam
     }
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
         qCWarning(lcQzIpc, "cannot connect to %s: no peer credentials: %s", name.describe().c_str(),
                   std::strerror(errno));
         return nullptr;
@@ -159,7 +159,7 @@ bool IpcConnection::enqueue(const IpcFrame& frame) {
 
 bool IpcConnection::writePending() {
     while (m_fd && hasPendingOutput()) {
-        ssize_t n = ::send(m_fd.get(), m_out.data() + m_outOffset, m_out.size() - m_outOffset,
+        ssize_t n = ::send(m_fd.Get(), m_out.data() + m_outOffset, m_out.size() - m_outOffset,
                            MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             m_outOffset += static_cast<std::size_t>(n);
@@ -186,7 +186,7 @@ void IpcConnection::readAvailable() {
     std::size_t total = 0;
     char buffer[64 * 1024];
     while (m_fd && total < kReadBudget && !holdsTooMuch()) {
-        ssize_t n = ::recv(m_fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        ssize_t n = ::recv(m_fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
             m_decoder.feed(buffer, static_cast<std::size_t>(n));
             total += static_cast<std::size_t>(n);
@@ -401,7 +401,7 @@ void IpcConnection::markClosed(const char* reason) {
     m_closePending = true;
     m_readNotifier->setEnabled(false);
     m_writeNotifier->setEnabled(false);
-    m_fd.reset();
+    m_fd.Reset();
     m_out.clear();
     m_outOffset = 0;
     // m_outstanding stays: a reply read together with the end is still in the inbox.
@@ -504,18 +504,18 @@ void IpcConnection::close() {
     markClosed("closed by this process");
 }
 
-UniqueFd IpcConnection::peerPidfd() const {
-    if (!m_fd) return UniqueFd();
+ZebUniqueFd IpcConnection::peerPidfd() const {
+    if (!m_fd) return ZebUniqueFd();
     int pidfd = -1;
     socklen_t length = sizeof pidfd;
-    if (::getsockopt(m_fd.get(), SOL_SOCKET, SO_PEERPIDFD, &pidfd, &length) == 0 && pidfd >= 0)
-        return UniqueFd(pidfd);
+    if (::getsockopt(m_fd.Get(), SOL_SOCKET, SO_PEERPIDFD, &pidfd, &length) == 0 && pidfd >= 0)
+        return ZebUniqueFd(pidfd);
     // Older kernels: open the process by number, then make sure the peer still holds its end of the
     // connection; then the number named the peer when it was opened, not a later process.
-    UniqueFd fd = OpenPidfd(m_peer.pid);
+    ZebUniqueFd fd = OpenPidfd(m_peer.pid);
     if (!fd) return fd;
-    pollfd p{m_fd.get(), POLLRDHUP, 0};
-    if (::poll(&p, 1, 0) != 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return UniqueFd();
+    pollfd p{m_fd.Get(), POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) != 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return ZebUniqueFd();
     return fd;
 }
 

@@ -30,11 +30,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/ZebUniqueFd.h"
 #include "platform/ipc/IpcEndpointName.h"
 #include "platform/ipc/IpcFrame.h"
 #include "platform/ipc/IpcFrameDecoder.h"
 #include "platform/ipc/IpcMessage.h"
-#include "platform/process/UniqueFd.h"
 
 class QSocketNotifier;
 
@@ -88,7 +88,7 @@ public:
 
     // A pidfd for the peer process, taken so that it names the peer and no later process with its
     // number; invalid when the peer has already gone.
-    UniqueFd peerPidfd() const;
+    ZebUniqueFd peerPidfd() const;
 
     void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
     void setClosedHandler(ClosedHandler handler) { m_closedHandler = std::move(handler); }
@@ -109,7 +109,7 @@ private:
     };
 
     // `server` null: made by Connect, greeted already (its own greeting is the first frame it writes).
-    IpcConnection(UniqueFd fd, const ucred& peer, IpcServer* server);
+    IpcConnection(ZebUniqueFd fd, const ucred& peer, IpcServer* server);
 
     bool onOwnThread(const char* what) const;
     bool hasPendingOutput() const { return m_outOffset < m_out.size(); }
@@ -137,7 +137,7 @@ private:
     bool m_greeted;       // the peer's greeting has been handled (always, for one made by Connect)
     IpcPeerRole m_role = IpcPeerRole::Unknown;
 
-    UniqueFd m_fd;
+    ZebUniqueFd m_fd;
     std::unique_ptr<QSocketNotifier> m_readNotifier;  // declared after m_fd: destroyed before it
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
 

@@ -65,11 +65,11 @@ bool IpcPump::Run(const std::function<bool()>& done, Clock::time_point deadline,
             // a peer's hang-up would wake it at once, again and again.
             const short events =
                 static_cast<short>((c->holdsTooMuch() ? 0 : POLLIN) | (c->hasPendingOutput() ? POLLOUT : 0));
-            fds.push_back(pollfd{events != 0 ? c->m_fd.get() : -1, events, 0});
+            fds.push_back(pollfd{events != 0 ? c->m_fd.Get() : -1, events, 0});
         }
         for (IpcServer* s : registry.servers) {
             servers.emplace_back(s);
-            fds.push_back(pollfd{s->m_listener.get(), POLLIN, 0});
+            fds.push_back(pollfd{s->m_listener.Get(), POLLIN, 0});
         }
         if (extraFd >= 0) fds.push_back(pollfd{extraFd, POLLIN, 0});
 

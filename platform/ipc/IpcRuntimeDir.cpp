@@ -30,13 +30,13 @@ std::string SafeFileName(std::string s) {
 }
 
 // Enters (creating it when missing) one private level below `parent`.
-UniqueFd OpenPrivateLevel(int parent, const std::string& name, const std::string& fullPath) {
+ZebUniqueFd OpenPrivateLevel(int parent, const std::string& name, const std::string& fullPath) {
     if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
         qCWarning(lcQzIpc, "cannot create the endpoint folder %s: %s", fullPath.c_str(),
                   std::strerror(errno));
-        return UniqueFd();
+        return ZebUniqueFd();
     }
-    UniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    ZebUniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
         if (errno == ELOOP || errno == ENOTDIR)
             qCWarning(lcQzIpc, "endpoint folder %s refused: it is a symbolic link or not a folder",
@@ -44,22 +44,22 @@ UniqueFd OpenPrivateLevel(int parent, const std::string& name, const std::string
         else
             qCWarning(lcQzIpc, "cannot open the endpoint folder %s: %s", fullPath.c_str(),
                       std::strerror(errno));
-        return UniqueFd();
+        return ZebUniqueFd();
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         qCWarning(lcQzIpc, "endpoint folder %s refused: not a folder", fullPath.c_str());
-        return UniqueFd();
+        return ZebUniqueFd();
     }
     if (st.st_uid != ::geteuid()) {
         qCWarning(lcQzIpc, "endpoint folder %s refused: owned by user %u", fullPath.c_str(),
                   unsigned(st.st_uid));
-        return UniqueFd();
+        return ZebUniqueFd();
     }
     if ((st.st_mode & 077) != 0) {
         qCWarning(lcQzIpc, "endpoint folder %s refused: others have access (mode %03o)", fullPath.c_str(),
                   unsigned(st.st_mode & 0777));
-        return UniqueFd();
+        return ZebUniqueFd();
     }
     return fd;
 }
@@ -96,17 +96,17 @@ std::optional<IpcRuntimeDir> IpcRuntimeDir::Open() {
         if (base.empty() || base[0] != '/') base = "/tmp";
         top = "quillomatics-" + std::to_string(::geteuid());
     }
-    UniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ZebUniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!baseFd) {
         qCWarning(lcQzIpc, "cannot open %s: %s", base.c_str(), std::strerror(errno));
         return std::nullopt;
     }
     std::string path = base + "/" + top;
-    UniqueFd topFd = OpenPrivateLevel(baseFd.get(), top, path);
+    ZebUniqueFd topFd = OpenPrivateLevel(baseFd.Get(), top, path);
     if (!topFd) return std::nullopt;
     std::string tag = DisplayTag();
     path += "/" + tag;
-    UniqueFd displayFd = OpenPrivateLevel(topFd.get(), tag, path);
+    ZebUniqueFd displayFd = OpenPrivateLevel(topFd.Get(), tag, path);
     if (!displayFd) return std::nullopt;
     return IpcRuntimeDir(std::move(displayFd), std::move(path));
 }
@@ -114,7 +114,7 @@ std::optional<IpcRuntimeDir> IpcRuntimeDir::Open() {
 std::optional<sockaddr_un> IpcRuntimeDir::socketAddress(const std::string& name) const {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    int n = std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", m_fd.get(),
+    int n = std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", m_fd.Get(),
                           name.c_str());
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof address.sun_path) {
         qCWarning(lcQzIpc, "the socket name %s is too long for an address", name.c_str());

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/process/UniqueFd.h"
+#include "platform/ZebUniqueFd.h"
 
 namespace qz {
 
@@ -23,16 +23,16 @@ public:
     // reduced to a safe file name; "nodisplay" when neither is set.
     static std::string DisplayTag();
 
-    int fd() const { return m_fd.get(); }
+    int fd() const { return m_fd.Get(); }
     const std::string& path() const { return m_path; }
     // A socket address for `name` inside the folder, reached through the held descriptor; nothing
     // (with a log line) when it does not fit into an address.
     std::optional<sockaddr_un> socketAddress(const std::string& name) const;
 
 private:
-    IpcRuntimeDir(UniqueFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
+    IpcRuntimeDir(ZebUniqueFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
 
-    UniqueFd m_fd;
+    ZebUniqueFd m_fd;
     std::string m_path;
 };
 

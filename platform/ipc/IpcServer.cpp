@@ -39,16 +39,16 @@ IpcServer::Claim IpcServer::ClaimEndpoint(const IpcEndpointName& name) {
     std::optional<IpcRuntimeDir> dir = IpcRuntimeDir::Open();
     if (!dir) return claim;
 
-    UniqueFd lock(
+    ZebUniqueFd lock(
         ::openat(dir->fd(), name.lockFileName().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     struct stat st {};
-    if (!lock || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (!lock || ::fstat(lock.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         qCWarning(lcQzIpc, "cannot claim %s: its lock file in %s cannot be used", name.describe().c_str(),
                   dir->path().c_str());
         return claim;
     }
     struct flock exclusive = WholeFile(F_WRLCK);
-    if (::fcntl(lock.get(), F_OFD_SETLK, &exclusive) != 0) {
+    if (::fcntl(lock.Get(), F_OFD_SETLK, &exclusive) != 0) {
         if (errno == EAGAIN || errno == EACCES) {
             qCInfo(lcQzIpc, "%s is held by another process", name.describe().c_str());
             claim.status = ClaimStatus::HeldByAnother;
@@ -68,10 +68,10 @@ IpcServer::Claim IpcServer::ClaimEndpoint(const IpcEndpointName& name) {
     }
     const std::optional<sockaddr_un> address = dir->socketAddress(socketName);
     if (!address) return claim;
-    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    ZebUniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listener ||
-        ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        ::listen(listener.get(), 64) != 0) {
+        ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+        ::listen(listener.Get(), 64) != 0) {
         qCWarning(lcQzIpc, "cannot claim %s: cannot listen: %s", name.describe().c_str(),
                   std::strerror(errno));
         return claim;
@@ -87,19 +87,19 @@ bool IpcServer::IsClaimed(const IpcEndpointName& name) {
 }
 
 bool IpcServer::IsClaimed(const IpcRuntimeDir& dir, const IpcEndpointName& name) {
-    UniqueFd lock(::openat(dir.fd(), name.lockFileName().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    ZebUniqueFd lock(::openat(dir.fd(), name.lockFileName().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (!lock) return false;
     struct flock probe = WholeFile(F_WRLCK);
-    if (::fcntl(lock.get(), F_OFD_GETLK, &probe) != 0) return false;
+    if (::fcntl(lock.Get(), F_OFD_GETLK, &probe) != 0) return false;
     return probe.l_type != F_UNLCK;
 }
 
-IpcServer::IpcServer(IpcRuntimeDir dir, IpcEndpointName name, UniqueFd lock, UniqueFd listener)
+IpcServer::IpcServer(IpcRuntimeDir dir, IpcEndpointName name, ZebUniqueFd lock, ZebUniqueFd listener)
     : m_dir(std::move(dir)),
       m_name(std::move(name)),
       m_lock(std::move(lock)),
       m_listener(std::move(listener)) {
-    m_notifier = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(m_listener.Get(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { acceptPending(); });
     IpcPump::Add(this);
 }
@@ -119,14 +119,14 @@ IpcServer::~IpcServer() {
     m_retired.clear();
     m_notifier.reset();
     ::unlinkat(m_dir.fd(), m_name.socketFileName().c_str(), 0);  // ours: the lock is still held
-    m_listener.reset();
+    m_listener.Reset();
     IpcPump::Remove(this);
-    m_lock.reset();  // gives the endpoint up
+    m_lock.Reset();  // gives the endpoint up
 }
 
 void IpcServer::acceptPending() {
     for (int i = 0; i < 64; ++i) {
-        UniqueFd fd(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        ZebUniqueFd fd(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!fd) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
@@ -135,7 +135,7 @@ void IpcServer::acceptPending() {
         }
         ucred peer{};
         socklen_t length = sizeof peer;
-        if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+        if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
             qCWarning(lcQzIpc, "%s: a connection without peer credentials was refused",
                       m_name.describe().c_str());
             continue;

@@ -15,10 +15,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ZebUniqueFd.h"
 #include "platform/ipc/IpcConnection.h"
 #include "platform/ipc/IpcEndpointName.h"
 #include "platform/ipc/IpcRuntimeDir.h"
-#include "platform/process/UniqueFd.h"
 
 class QSocketNotifier;
 
@@ -64,7 +64,7 @@ protected:
 private:
     friend class IpcPump;
     friend class IpcConnection;
-    IpcServer(IpcRuntimeDir dir, IpcEndpointName name, UniqueFd lock, UniqueFd listener);
+    IpcServer(IpcRuntimeDir dir, IpcEndpointName name, ZebUniqueFd lock, ZebUniqueFd listener);
 
     void acceptPending();
     void connectionReady(IpcConnection& connection);
@@ -73,8 +73,8 @@ private:
 
     IpcRuntimeDir m_dir;
     IpcEndpointName m_name;
-    UniqueFd m_lock;
-    UniqueFd m_listener;
+    ZebUniqueFd m_lock;
+    ZebUniqueFd m_listener;
     std::unique_ptr<QSocketNotifier> m_notifier;  // declared after the descriptors: destroyed first
     std::map<std::uint64_t, std::unique_ptr<IpcConnection>> m_connections;
     std::vector<std::unique_ptr<IpcConnection>> m_retired;  // ended; destroyed from the event loop

@@ -32,11 +32,11 @@ bool IsLaunchToken(std::string_view entry) {
 // (Qt object tree) and deletes itself once the child is reaped.
 class OrphanReaper : public QObject {
 public:
-    OrphanReaper(UniqueFd pidfd, QObject* parent)
-        : QObject(parent), m_pidfd(std::move(pidfd)), m_notifier(m_pidfd.get(), QSocketNotifier::Read, this) {
+    OrphanReaper(ZebUniqueFd pidfd, QObject* parent)
+        : QObject(parent), m_pidfd(std::move(pidfd)), m_notifier(m_pidfd.Get(), QSocketNotifier::Read, this) {
         QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
             siginfo_t info{};
-            if (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd.get()), &info,
+            if (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd.Get()), &info,
                          WEXITED | WNOHANG) == 0 &&
                 info.si_pid == 0)
                 return;  // not yet
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    UniqueFd m_pidfd;
+    ZebUniqueFd m_pidfd;
     QSocketNotifier m_notifier;
 };
 
@@ -111,7 +111,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const std::string& program,
     if (rc != 0) return fail(rc, "posix_spawn");
 
     // Not yet reaped, so the number still names our child: the pidfd cannot catch another process.
-    UniqueFd pidfd = OpenPidfd(pid);
+    ZebUniqueFd pidfd = OpenPidfd(pid);
     if (!pidfd) {
         int err = errno;
         ::kill(pid, SIGKILL);  // the one safe use of the bare number: our unreaped child
@@ -121,9 +121,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const std::string& program,
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(pidfd)));
 }
 
-ChildProcess::ChildProcess(pid_t pid, UniqueFd pidfd) : m_pid(pid), m_pidfd(std::move(pidfd)) {
+ChildProcess::ChildProcess(pid_t pid, ZebUniqueFd pidfd) : m_pid(pid), m_pidfd(std::move(pidfd)) {
     if (QCoreApplication::instance() != nullptr) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_pidfd.get(), QSocketNotifier::Read);
+        m_notifier = std::make_unique<QSocketNotifier>(m_pidfd.Get(), QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { onPidfdReadable(); });
     }
 }
@@ -145,7 +145,7 @@ void ChildProcess::reap() {
     siginfo_t info{};
     int rc;
     do {
-        rc = ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd.get()), &info,
+        rc = ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd.Get()), &info,
                       WEXITED | WNOHANG);
     } while (rc < 0 && errno == EINTR);
     if (rc < 0) {
@@ -183,7 +183,7 @@ bool ChildProcess::isRunning() {
 
 bool ChildProcess::terminate() {
     if (!isRunning()) return false;
-    if (!SignalPidfd(m_pidfd.get(), SIGKILL)) {
+    if (!SignalPidfd(m_pidfd.Get(), SIGKILL)) {
         if (errno != ESRCH)
             qCWarning(lcQzProcess, "cannot terminate process %d: %s", m_pid, std::strerror(errno));
         return false;
@@ -231,7 +231,7 @@ bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
             }
             ms = static_cast<int>(std::min<long long>(left, INT_MAX));
         }
-        pollfd p{m_pidfd.get(), POLLIN, 0};
+        pollfd p{m_pidfd.Get(), POLLIN, 0};
         int rc = ::poll(&p, 1, ms);
         if (rc < 0 && errno != EINTR) break;
         reap();

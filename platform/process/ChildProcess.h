@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/UniqueFd.h"
+#include "platform/ZebUniqueFd.h"
 
 class QEventLoop;
 class QSocketNotifier;
@@ -41,7 +41,7 @@ public:
     ~ChildProcess() override;
 
     pid_t pid() const { return m_pid; }
-    int pidfd() const { return m_pidfd.get(); }
+    int pidfd() const { return m_pidfd.Get(); }
 
     // False once the child has ended; reaps it then, if the event loop has not done so yet.
     bool isRunning();
@@ -63,12 +63,12 @@ public:
     void setFinishedHandler(std::function<void(const Exit&)> handler) { m_finished = std::move(handler); }
 
 private:
-    ChildProcess(pid_t pid, UniqueFd pidfd);
+    ChildProcess(pid_t pid, ZebUniqueFd pidfd);
     void reap();
     void onPidfdReadable();
 
     pid_t m_pid;
-    UniqueFd m_pidfd;
+    ZebUniqueFd m_pidfd;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::optional<Exit> m_exit;
     std::function<void(const Exit&)> m_finished;

@@ -8,13 +8,13 @@
 
 namespace qz {
 
-UniqueFd OpenPidfd(pid_t pid) {
+ZebUniqueFd OpenPidfd(pid_t pid) {
     if (pid <= 0) {
         errno = ESRCH;
-        return UniqueFd();
+        return ZebUniqueFd();
     }
     // Through syscall(): the C++ declarations in glibc 2.36's <sys/pidfd.h> lack C linkage.
-    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)));
+    return ZebUniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)));
 }
 
 bool SignalPidfd(int pidfd, int signal) {

@@ -3,12 +3,12 @@
 // through it can never reach a later process that reused the number.
 #include <sys/types.h>
 
-#include "platform/process/UniqueFd.h"
+#include "platform/ZebUniqueFd.h"
 
 namespace qz {
 
 // A pidfd for the process `pid`; invalid (errno set) when no such process can be opened.
-UniqueFd OpenPidfd(pid_t pid);
+ZebUniqueFd OpenPidfd(pid_t pid);
 
 // Sends `signal` through the pidfd; false when the process has already ended (or on error).
 bool SignalPidfd(int pidfd, int signal);

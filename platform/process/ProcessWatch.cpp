@@ -10,19 +10,19 @@
 
 namespace qz {
 
-ProcessWatch::ProcessWatch(UniqueFd pidfd, std::function<void()> onEnded)
+ProcessWatch::ProcessWatch(ZebUniqueFd pidfd, std::function<void()> onEnded)
     : m_pidfd(std::move(pidfd)), m_onEnded(std::move(onEnded)) {
     if (!m_pidfd) {
         QMetaObject::invokeMethod(
             this, [this] { report(); }, Qt::QueuedConnection);
         return;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(m_pidfd.get(), QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(m_pidfd.Get(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { report(); });
 }
 
 std::unique_ptr<ProcessWatch> ProcessWatch::ForPid(pid_t pid, std::function<void()> onEnded) {
-    UniqueFd fd = OpenPidfd(pid);
+    ZebUniqueFd fd = OpenPidfd(pid);
     if (!fd) qCWarning(lcQzProcess, "cannot watch process %d: %s", pid, std::strerror(errno));
     return std::make_unique<ProcessWatch>(std::move(fd), std::move(onEnded));
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/process/UniqueFd.h"
+#include "platform/ZebUniqueFd.h"
 
 class QSocketNotifier;
 
@@ -17,7 +17,7 @@ namespace qz {
 
 class ProcessWatch : public QObject {
 public:
-    ProcessWatch(UniqueFd pidfd, std::function<void()> onEnded);
+    ProcessWatch(ZebUniqueFd pidfd, std::function<void()> onEnded);
     // Opens the process by number first; prefer a pidfd obtained without a race (from the peer of a
     // connection, or of a child not yet reaped).
     static std::unique_ptr<ProcessWatch> ForPid(pid_t pid, std::function<void()> onEnded);
@@ -28,7 +28,7 @@ public:
 private:
     void report();
 
-    UniqueFd m_pidfd;
+    ZebUniqueFd m_pidfd;
     std::function<void()> m_onEnded;
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_ended = false;

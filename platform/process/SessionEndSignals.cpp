@@ -40,14 +40,14 @@ SessionEndSignals::SessionEndSignals(std::function<void(int)> onSessionEnd)
         qCWarning(lcQzProcess, "session-end signals not watched: pipe failed: %s", std::strerror(errno));
         return;
     }
-    m_read.reset(fds[0]);
-    m_write.reset(fds[1]);
+    m_read.Reset(fds[0]);
+    m_write.Reset(fds[1]);
     int expected = -1;
-    if (!g_writeFd.compare_exchange_strong(expected, m_write.get())) {
+    if (!g_writeFd.compare_exchange_strong(expected, m_write.Get())) {
         qCWarning(lcQzProcess, "session-end signals are already watched in this process");
         return;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(m_read.get(), QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(m_read.Get(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { drain(); });
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -66,7 +66,7 @@ SessionEndSignals::~SessionEndSignals() {
 void SessionEndSignals::drain() {
     unsigned char bytes[16];
     for (;;) {
-        ssize_t n = ::read(m_read.get(), bytes, sizeof bytes);
+        ssize_t n = ::read(m_read.Get(), bytes, sizeof bytes);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         QPointer<SessionEndSignals> self(this);

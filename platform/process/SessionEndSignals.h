@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/process/UniqueFd.h"
+#include "platform/ZebUniqueFd.h"
 
 class QSocketNotifier;
 
@@ -27,8 +27,8 @@ private:
     void drain();
 
     std::function<void(int)> m_onSessionEnd;
-    UniqueFd m_read;
-    UniqueFd m_write;
+    ZebUniqueFd m_read;
+    ZebUniqueFd m_write;
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_active = false;
 };

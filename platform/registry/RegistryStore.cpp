@@ -20,6 +20,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/ZebUniqueFd.h"
 #include "platform/registry/RegistryGeneration.h"
 #include "platform/registry/RegistryNames.h"
 #include "platform/registry/SqliteConnection.h"
@@ -81,22 +82,6 @@ bool IsDamage(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) noexcept : m_fd(fd) {}
-    ~UniqueFd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int Get() const noexcept { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Creates the folder and the folders above it that are missing, each private to the user.
 bool MakeFolders(const std::string& folder) {
     if (folder.empty()) {
@@ -153,7 +138,7 @@ public:
     bool Locked() const noexcept { return m_locked; }
 
 private:
-    UniqueFd m_fd;
+    ZebUniqueFd m_fd;
     bool m_locked = false;
 };
 
@@ -682,7 +667,7 @@ private:
             }
             m_identity = FileIdentity::Of(path);
             // Created private before SQLite sees it; the journal files take the same mode.
-            UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+            ZebUniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
             if (fd.Get() < 0) {
                 const int saved = errno;
                 error = std::strerror(saved);

@@ -143,7 +143,7 @@ TEST(ChildProcess, AWaitWithATimeOutTooLongForTheClockWaitsForTheEnd) {
 
 TEST(ProcessWatch, AProcessThatCannotBeOpenedCountsAsEndedAtOnce) {
     int ended = 0;
-    ProcessWatch invalid(UniqueFd(), [&] { ++ended; });
+    ProcessWatch invalid(ZebUniqueFd(), [&] { ++ended; });
     auto noSuchProcess = ProcessWatch::ForPid(0x3FFFFFFF, [&] { ++ended; });
     EXPECT_EQ(ended, 0);  // reported through the event loop, not from the constructor
     EXPECT_TRUE(SpinUntil([&] { return ended == 2; }, 1s));
