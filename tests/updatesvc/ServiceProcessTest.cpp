@@ -427,6 +427,34 @@ TEST_F(ServiceProcessTest, CapsConnectionsPerUserAndClosesIdleOnes) {
     EXPECT_EQ(Ask(Request(prog, "prog exit 6"), kNobody), Reply(0, 6));  // slots freed
 }
 
+// Eight accounts fill every worker with requests for the kernel log, whose reads wait for new
+// messages (and take them from every other reader): each is refused without being read, and root
+// is still served.
+TEST_F(ServiceProcessTest, RefusesKernelPseudoFilesWithoutHoldingAWorker) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root to connect as other accounts";
+    const std::string prog = Signed("prog");
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    constexpr int kAccounts = 8, kPerAccount = 8;  // the default caps: 64 in all, 8 per account
+    std::vector<std::unique_ptr<ServiceClient>> clients;
+    for (int account = 0; account < kAccounts; ++account) {
+        const uid_t uid = account == 0 ? kNobody : static_cast<uid_t>(60000 + account);
+        for (int i = 0; i < kPerAccount; ++i) {
+            clients.push_back(std::make_unique<ServiceClient>(m_socket, uid));
+            ASSERT_TRUE(clients.back()->IsConnected());
+            ASSERT_TRUE(clients.back()->Send(Request("/proc/kmsg", "kmsg")));
+        }
+    }
+    EXPECT_EQ(Ask(Request(prog, "prog exit 9")), Reply(0, 9));
+    for (auto& client : clients) {
+        std::string reply;
+        ASSERT_EQ(client->Receive(reply, 30s), Outcome::Reply);
+        EXPECT_EQ(reply, Reply(2, 0));
+    }
+    EXPECT_TRUE(
+        WaitForLog("refused: the file lies on a kernel pseudo file system (proc)", kAccounts * kPerAccount))
+        << m_service->Log();
+}
+
 TEST_F(ServiceProcessTest, RefusesToStartOnAnUnsafeOrInvalidSetup) {
     const struct {
         const char* name;

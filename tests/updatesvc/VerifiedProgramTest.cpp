@@ -2,6 +2,8 @@
 // looked at, and that the copy no longer follows the file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/updatesvc/support/TestFiles.h"
 #include "tests/updatesvc/support/TestSigner.h"
+#include "updatesvc/sig/PseudoFileSystem.h"
 #include "updatesvc/sig/VerifiedProgram.h"
 
 namespace updsvc {
@@ -99,6 +102,74 @@ TEST(VerifiedProgramTest, RefusesAFifoWithoutOpeningIt) {
 
     UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));  // lets the writer go
     writer.join();
+}
+
+// The kernel makes up these files as they are read; some reads wait for ever or take the data
+// from every other reader (the kernel log), so none is read at all.
+TEST(VerifiedProgramTest, RefusesFilesOfKernelPseudoFileSystems) {
+    const struct {
+        const char* path;
+        const char* fileSystem;
+    } cases[] = {
+        {"/proc/self/status", "proc"},
+        {"/proc/version", "proc"},
+        {"/proc/self/ns/net", "nsfs"},  // a link that leads out of procfs
+        {"/sys/kernel/uevent_seqnum", "sysfs"},
+    };
+    for (const auto& c : cases) {
+        VerifiedProgram::Failure failure;
+        EXPECT_FALSE(VerifiedProgram::Load(c.path, 1 << 20, failure, TestSigner::TestKey().PublicKey()))
+            << c.path;
+        EXPECT_EQ(failure.refusal, Refusal::PseudoFile) << c.path;
+        EXPECT_STREQ(failure.fileSystem, c.fileSystem) << c.path;
+    }
+
+    // statfs types are signed words: a magic with its high bit set may come back negative.
+    EXPECT_STREQ(PseudoFileSystemName(static_cast<std::int32_t>(SELINUX_MAGIC)), "selinuxfs");
+    EXPECT_STREQ(PseudoFileSystemName(SELINUX_MAGIC), "selinuxfs");
+    // Stored files stay programs, also on file systems in memory.
+    for (std::int64_t stored : std::initializer_list<std::int64_t>{EXT4_SUPER_MAGIC, TMPFS_MAGIC, RAMFS_MAGIC,
+                                                                   OVERLAYFS_SUPER_MAGIC})
+        EXPECT_EQ(PseudoFileSystemName(stored), nullptr) << std::hex << stored;
+}
+
+// The stop event and the deadline are looked at before every read of the file, the first one too.
+TEST(VerifiedProgramTest, CopyGivesUpAtTheDeadlineAndAtTheStopEvent) {
+    const std::string dir = qztest::MakeTempDir("vp");
+    const TestSigner& signer = TestSigner::TestKey();
+    test::WriteFile(dir + "/small", signer.SignBinary("small"));
+    test::WriteFile(dir + "/large", signer.SignBinary(test::PseudoRandomBytes(3 * 1024 * 1024, 4)));
+    UniqueFd quiet(::eventfd(0, EFD_CLOEXEC));
+    UniqueFd stopped(::eventfd(1, EFD_CLOEXEC));
+    ASSERT_TRUE(quiet && stopped);
+    const auto now = std::chrono::steady_clock::now();
+
+    const struct {
+        const char* name;
+        std::chrono::steady_clock::time_point deadline;
+        int stopFd;
+        std::optional<Refusal> refusal;  // nothing: loads
+    } cases[] = {
+        {"small", now + std::chrono::minutes(5), quiet.Get(), std::nullopt},
+        {"large", now + std::chrono::minutes(5), quiet.Get(), std::nullopt},
+        {"small", now, quiet.Get(), Refusal::TimedOut},
+        {"large", now, quiet.Get(), Refusal::TimedOut},
+        {"small", now + std::chrono::minutes(5), stopped.Get(), Refusal::Stopped},
+        {"large", now + std::chrono::minutes(5), stopped.Get(), Refusal::Stopped},
+    };
+    for (const auto& c : cases) {
+        VerifiedProgram::Limits limits;
+        limits.maxBytes = 1 << 30;
+        limits.deadline = c.deadline;
+        limits.stopFd = c.stopFd;
+        VerifiedProgram::Failure failure;
+        const bool loaded =
+            VerifiedProgram::Load(dir + "/" + c.name, limits, failure, signer.PublicKey()).has_value();
+        EXPECT_EQ(loaded, !c.refusal.has_value()) << c.name;
+        if (c.refusal && !loaded) {
+            EXPECT_EQ(failure.refusal, *c.refusal) << c.name;
+        }
+    }
 }
 
 TEST(VerifiedProgramTest, SealedCopyKeepsTheVerifiedBytes) {

@@ -73,12 +73,25 @@ std::uint32_t HandleLaunchRequest(const LaunchContext& context, std::span<const 
         }
     }
 
+    // No file may hold the worker longer than a silent client could.
+    VerifiedProgram::Limits limits;
+    limits.maxBytes = context.maxProgramBytes;
+    limits.deadline = std::chrono::steady_clock::now() + context.readTimeout;
+    limits.stopFd = context.stopFd;
     VerifiedProgram::Failure failure;
-    std::optional<VerifiedProgram> program =
-        VerifiedProgram::Load(parsed->path, context.maxProgramBytes, failure);
+    std::optional<VerifiedProgram> program = VerifiedProgram::Load(parsed->path, limits, failure);
     if (!program) {
-        LogLine("request %llu: refused: %s (errno %d)", tag, VerifiedProgram::RefusalText(failure.refusal),
-                failure.error);
+        if (failure.refusal == VerifiedProgram::Refusal::Stopped) {
+            LogLine("request %llu: service stopping; not checked", tag);
+            detail = kDetailStopping;
+            return kStatusStopping;
+        }
+        if (failure.fileSystem)
+            LogLine("request %llu: refused: %s (%s)", tag, VerifiedProgram::RefusalText(failure.refusal),
+                    failure.fileSystem);
+        else
+            LogLine("request %llu: refused: %s (errno %d)", tag,
+                    VerifiedProgram::RefusalText(failure.refusal), failure.error);
         detail = kDetailRefused;
         return kStatusFailed;
     }

@@ -31,7 +31,8 @@ struct LaunchContext {
     const SessionDirectory* sessions = nullptr;
     ServiceIdentity identity;
     std::uint64_t maxProgramBytes = 0;
-    std::chrono::milliseconds startDelay{0};  // test setting: a pause between check and start
+    std::chrono::milliseconds readTimeout{30000};  // also how long reading a program may take
+    std::chrono::milliseconds startDelay{0};       // test setting: a pause between check and start
 };
 
 // Status and detail of the reply to `request` from `peer`; `serial` tags the log lines.

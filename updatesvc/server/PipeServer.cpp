@@ -58,6 +58,7 @@ PipeServer::PipeServer(const ServiceSettings& settings, std::unique_ptr<SessionD
     m_context.sessions = m_sessions.get();
     m_context.identity = identity;
     m_context.maxProgramBytes = settings.maxProgramBytes;
+    m_context.readTimeout = settings.readTimeout;
     m_context.startDelay = settings.startDelay;
 }
 

@@ -17,7 +17,7 @@ inline constexpr std::size_t kReplyBytes = 19;
 
 inline constexpr std::uint32_t kStatusEnded = 0;     // detail: the program's exit code
 inline constexpr std::uint32_t kStatusStopping = 1;  // detail: kDetailStopping
-inline constexpr std::uint32_t kStatusFailed = 2;    // detail: 0 (refused) or an errno
+inline constexpr std::uint32_t kStatusFailed = 2;    // detail: 0 (file not accepted) or an errno
 inline constexpr std::uint32_t kDetailStopping = 0xFFFFFFFFU;
 inline constexpr std::uint32_t kDetailRefused = 0;
 

@@ -5,7 +5,8 @@
 //   QUILLOMATICS_UPDSVC_SOCKET              socket path (default /run/tovUpdSv/tovUpdSv)
 //   QUILLOMATICS_UPDSVC_MAX_WORKERS         connections served at once (default 64)
 //   QUILLOMATICS_UPDSVC_MAX_WORKERS_PER_USER  of those, per non-root user (default 8)
-//   QUILLOMATICS_UPDSVC_READ_TIMEOUT_MS     time a client has to send its request (default 30000)
+//   QUILLOMATICS_UPDSVC_READ_TIMEOUT_MS     time a client has to send its request, and the
+//                                           time reading its program may take (default 30000)
 //   QUILLOMATICS_UPDSVC_MAX_PROGRAM_BYTES   largest program file checked (default 1 GiB)
 //   QUILLOMATICS_UPDSVC_STOP_WAIT_MS        how long a stop waits for workers (default 5000)
 // Test settings (left out of release builds):

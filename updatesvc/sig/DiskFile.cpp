@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+
+#include "updatesvc/sig/PseudoFileSystem.h"
 
 namespace updsvc {
 
@@ -14,6 +17,7 @@ bool DiskFile::Open(const std::string& path) {
         errno = EBUSY;
         return false;
     }
+    m_pseudoFileSystem = nullptr;
     // Opening a device or a FIFO can act by itself (a watchdog arms, a tape rewinds, a FIFO's
     // waiting writer goes on), so the path is first only looked up (O_PATH opens nothing), and
     // only a regular file is then opened for reading, through that very lookup so no other
@@ -26,8 +30,18 @@ bool DiskFile::Open(const std::string& path) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
+    // The kernel makes up the content of a pseudo file system's files as they are read: a read
+    // may wait for ever or take the data away from other readers (the kernel log does both).
+    struct statfs fs {};
+    if (::fstatfs(where.Get(), &fs) != 0) return false;
+    if (const char* pseudo = PseudoFileSystemName(fs.f_type)) {
+        m_pseudoFileSystem = pseudo;
+        errno = EPERM;
+        return false;
+    }
+    // Non-blocking: a file whose reads would wait answers EAGAIN at once instead.
     const std::string reopen = "/proc/self/fd/" + std::to_string(where.Get());
-    UniqueFd fd(::open(reopen.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(::open(reopen.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat opened {};
     if (!fd || ::fstat(fd.Get(), &opened) != 0) return false;
     if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {

@@ -1,6 +1,7 @@
 #include "updatesvc/sig/VerifiedProgram.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,12 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t count) {
         count -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool IsReadable(int fd) {
+    if (fd < 0) return false;
+    struct pollfd p = {fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 bool EndsWithBinaryMagic(int fd, std::uint64_t size) {
@@ -166,27 +173,39 @@ const char* VerifiedProgram::RefusalText(Refusal refusal) {
             return "the path is not absolute";
         case Refusal::CannotOpen:
             return "the file cannot be opened as a regular file";
+        case Refusal::PseudoFile:
+            return "the file lies on a kernel pseudo file system";
         case Refusal::TooLarge:
             return "the file is larger than the size limit";
         case Refusal::CopyFailed:
             return "the file cannot be read";
+        case Refusal::TimedOut:
+            return "reading the file took too long";
+        case Refusal::Stopped:
+            return "the service is stopping";
         case Refusal::NoValidSignature:
             return "the file carries no valid signature";
     }
     return "refused";
 }
 
-std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path, std::uint64_t maxBytes,
+std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path, const Limits& limits,
                                                      Failure& failure, const DsaPublicKey& key) {
     auto refuse = [&failure](Refusal why, int error) -> std::optional<VerifiedProgram> {
         failure.refusal = why;
         failure.error = error;
         return std::nullopt;
     };
+    failure.fileSystem = nullptr;
     if (path.empty() || path.front() != '/') return refuse(Refusal::NotAbsolute, 0);
+    const std::uint64_t maxBytes = limits.maxBytes;
 
     DiskFile source;
-    if (!source.Open(path)) return refuse(Refusal::CannotOpen, errno);
+    if (!source.Open(path)) {
+        const int error = errno;
+        failure.fileSystem = source.PseudoFileSystem();
+        return refuse(failure.fileSystem ? Refusal::PseudoFile : Refusal::CannotOpen, error);
+    }
     const std::uint64_t expected = source.Size();
     if (expected > maxBytes) return refuse(Refusal::TooLarge, EFBIG);
 
@@ -209,11 +228,25 @@ std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path, st
         buffers.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(chunkSize));
 
     // The size measured at open is only a hint: the file may still grow, so the copy stops at
-    // the cap whatever the file does.
+    // the cap whatever the file does. A file that reads slowly must not hold the worker either:
+    // the stop event and the deadline are looked at before every read.
+    std::optional<Refusal> interrupted;
+    auto readChunk = [&](std::uint8_t* buffer, std::size_t& done) {
+        if (IsReadable(limits.stopFd)) {
+            interrupted = Refusal::Stopped;
+            errno = ECANCELED;
+        } else if (std::chrono::steady_clock::now() >= limits.deadline) {
+            interrupted = Refusal::TimedOut;
+            errno = ETIMEDOUT;
+        } else if (source.Read(buffer, chunkSize, done)) {
+            return true;
+        }
+        return false;
+    };
     std::uint64_t copied = 0;
     std::uint8_t head[2] = {0, 0};
     std::size_t done = 0;
-    if (!source.Read(buffers[0].get(), chunkSize, done)) return refuse(Refusal::CopyFailed, errno);
+    if (!readChunk(buffers[0].get(), done)) return refuse(interrupted.value_or(Refusal::CopyFailed), errno);
     if (done >= 2) {
         head[0] = buffers[0][0];
         head[1] = buffers[0][1];
@@ -229,8 +262,8 @@ std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path, st
         if (done < chunkSize) break;  // the end of the file
         // The next buffer last held chunk index + 1 - bufferCount, which must be digested.
         if (index + 1 >= bufferCount) digest.WaitFor(index + 2 - bufferCount);
-        if (!source.Read(buffers[(index + 1) % bufferCount].get(), chunkSize, done))
-            return refuse(Refusal::CopyFailed, errno);
+        if (!readChunk(buffers[(index + 1) % bufferCount].get(), done))
+            return refuse(interrupted.value_or(Refusal::CopyFailed), errno);
     }
     source.Close();
 

@@ -2,6 +2,7 @@
 // VerifiedProgram: a program file read exactly once into a sealed memory file whose signature
 // was then checked. The sealed copy cannot change any more, so the bytes that were verified are
 // the bytes that run: the launcher executes this descriptor, never the path again.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,21 +17,43 @@ public:
     enum class Refusal {
         NotAbsolute,  // a relative path would resolve against the service's folder
         CannotOpen,   // missing, unreadable, or not a regular file
+        PseudoFile,   // a file of a kernel pseudo file system (procfs, sysfs, ...)
         TooLarge,     // larger than the service's size cap
         CopyFailed,   // reading the file or making the sealed copy failed
+        TimedOut,     // reading the file took longer than the deadline allowed
+        Stopped,      // the stop event came while the file was read
         NoValidSignature,
     };
 
     struct Failure {
         Refusal refusal = Refusal::NoValidSignature;
-        int error = 0;  // errno of a failed open or copy
+        int error = 0;                     // errno of a failed open or copy
+        const char* fileSystem = nullptr;  // for PseudoFile: the file system's name
     };
 
-    // Reads `path` (absolute, a regular file of at most `maxBytes` bytes) into a sealed memory
-    // file and verifies that copy with `key`; nothing, with the reason in `failure`, otherwise.
-    static std::optional<VerifiedProgram> Load(const std::string& path, std::uint64_t maxBytes,
+    // What one load may take.
+    struct Limits {
+        std::uint64_t maxBytes = 0;  // the largest file accepted
+        // The copy gives up once this time has passed or `stopFd` (when not -1) is readable;
+        // both are looked at before every read of the file.
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+        int stopFd = -1;
+    };
+
+    // Reads `path` (absolute, a regular file of at most `limits.maxBytes` bytes, not on a
+    // pseudo file system) into a sealed memory file within the limits and verifies that copy
+    // with `key`; nothing, with the reason in `failure`, otherwise.
+    static std::optional<VerifiedProgram> Load(const std::string& path, const Limits& limits,
                                                Failure& failure,
                                                const DsaPublicKey& key = BuiltInPublicKey());
+    // The same with a size cap only.
+    static std::optional<VerifiedProgram> Load(const std::string& path, std::uint64_t maxBytes,
+                                               Failure& failure,
+                                               const DsaPublicKey& key = BuiltInPublicKey()) {
+        Limits limits;
+        limits.maxBytes = maxBytes;
+        return Load(path, limits, failure, key);
+    }
 
     VerifiedProgram(VerifiedProgram&&) noexcept = default;
     VerifiedProgram& operator=(VerifiedProgram&&) noexcept = default;
