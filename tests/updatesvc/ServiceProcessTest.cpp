@@ -274,6 +274,8 @@ TEST_F(ServiceProcessTest, StartsTheProgramCleanlyWithItsArgumentList) {
 
 TEST_F(ServiceProcessTest, WithoutFullRightsTheLineIsCutShorterAndMadeSilent) {
     if (!IsRoot()) GTEST_SKIP() << "needs root to run the service as another account";
+    std::string reason;
+    if (!ServiceProcess::PrepareToRunAs(m_base, kNobody, reason)) GTEST_SKIP() << reason;
     ASSERT_EQ(::chown((m_base + "/run").c_str(), kNobody, kNobody), 0);
     const std::string prog = Signed("prog");
     const std::string out = Out("report");

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -33,6 +35,44 @@ std::vector<char*> PointerList(std::vector<std::string>& strings) {
 }  // namespace
 
 std::string ServiceExecutable() { return UPDSVC_SERVICE_EXECUTABLE; }
+
+namespace {
+
+std::string CopyPath(const std::string& folder) { return folder + "/tovUpdSv"; }
+
+// Whether `uid` may execute `path`, asked by a child that runs as that account.
+bool AccountMayExecute(uid_t uid, const std::string& path) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
+            ::_exit(2);
+        ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool ServiceProcess::PrepareToRunAs(const std::string& folder, uid_t uid, std::string& reason) {
+    const std::string copy = CopyPath(folder);
+    std::error_code error;
+    if (!std::filesystem::copy_file(ServiceExecutable(), copy,
+                                    std::filesystem::copy_options::overwrite_existing, error)) {
+        reason = "cannot copy " + ServiceExecutable() + " to " + copy + ": " + error.message();
+        return false;
+    }
+    ::chmod(copy.c_str(), 0755);
+    if (!AccountMayExecute(uid, copy)) {
+        reason = "uid " + std::to_string(uid) + " cannot run " + copy +
+                 " (is a folder above it closed to other accounts?)";
+        return false;
+    }
+    return true;
+}
 
 ServiceProcess::ServiceProcess(Options options) : m_options(std::move(options)) {}
 
@@ -70,10 +110,13 @@ bool ServiceProcess::Start(std::chrono::milliseconds timeout) {
     std::vector<std::string> args = {"tovUpdSv"};
     std::vector<char*> envp = PointerList(env);
     std::vector<char*> argv = PointerList(args);
-    const std::string executable = ServiceExecutable();
     const std::string logPath = m_options.folder + "/service.log";
     const bool drop = m_options.runAs.has_value();
     const uid_t uid = drop ? *m_options.runAs : 0;
+    std::string reason;
+    if (drop && !PrepareToRunAs(m_options.folder, uid, reason)) throw std::runtime_error(reason);
+    const std::string executable = drop ? CopyPath(m_options.folder) : ServiceExecutable();
+    static constexpr char kExecFailed[] = "the test could not execute tovUpdSv\n";
 
     m_pid = ::fork();
     if (m_pid < 0) throw std::runtime_error("fork failed");
@@ -88,6 +131,7 @@ bool ServiceProcess::Start(std::chrono::milliseconds timeout) {
                      ::setresuid(uid, uid, uid) != 0))
             ::_exit(121);
         ::execve(executable.c_str(), argv.data(), envp.data());
+        if (::write(2, kExecFailed, sizeof kExecFailed - 1) < 0) {}
         ::_exit(122);
     }
 

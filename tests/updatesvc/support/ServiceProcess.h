@@ -2,6 +2,8 @@
 // ServiceProcess: the real tovUpdSv started as a separate process for a test, on a socket the
 // test chooses, optionally under another account. It counts as started once it has told its
 // (test-provided) service manager socket "READY=1"; its standard error goes to a log file.
+// Under another account it runs from a copy in the test's folder: that account may not reach the
+// build folder at all (a clone below a home folder of mode 0700).
 #include <sys/types.h>
 
 #include <chrono>
@@ -21,6 +23,10 @@ public:
         std::vector<std::string> environment;  // further NAME=value entries
         std::optional<uid_t> runAs;            // account (uid = gid) to run the service as
     };
+
+    // Copies the service into `folder` for `uid` to run; false, with the reason, when that
+    // account cannot run the copy (it cannot reach the folder, say). Start does the same.
+    static bool PrepareToRunAs(const std::string& folder, uid_t uid, std::string& reason);
 
     explicit ServiceProcess(Options options);
     ServiceProcess(const ServiceProcess&) = delete;
