@@ -12,20 +12,6 @@
 
 namespace {
 
-// Bytes of the character whose (valid) lead byte is b.
-inline int LeadLength(unsigned char b) noexcept {
-    if (b < 0xC0) {
-        return 1;
-    }
-    if (b < 0xE0) {
-        return 2;
-    }
-    if (b < 0xF0) {
-        return 3;
-    }
-    return 4;
-}
-
 // Runtime library whitespace and controls below 0x80: not graphic and not a letter.
 inline bool IsTrimmable(unsigned char b) noexcept { return b <= 0x20 || b == 0x7F; }
 
@@ -605,7 +591,7 @@ void QZString::URLDecode() {
     QZBuffer out;
     out.Reserve(bytes);  // decoding never lengthens the text
     for (int pos = 0; pos < bytes;) {
-        const int length = LeadLength(static_cast<unsigned char>(p[pos]));
+        const int length = ZebUTF8LeadLength(static_cast<unsigned char>(p[pos]));
         if (p[pos] != '%') {
             out.Append(p + pos, length);
             pos += length;
@@ -618,7 +604,7 @@ void QZString::URLDecode() {
             if (digitPos >= bytes) {
                 throw InvalidEncoding{};
             }
-            const int digitLength = LeadLength(static_cast<unsigned char>(p[digitPos]));
+            const int digitLength = ZebUTF8LeadLength(static_cast<unsigned char>(p[digitPos]));
             digit = hexValue(p + digitPos, digitLength);
             digitPos += digitLength;
         }
@@ -704,7 +690,7 @@ QZString::const_iterator& QZString::const_iterator::operator++() {
     if (m_position == nullptr || m_string == nullptr) {
         throw OutOfBounds{};
     }
-    m_position += LeadLength(static_cast<unsigned char>(*m_position));
+    m_position += ZebUTF8LeadLength(static_cast<unsigned char>(*m_position));
     if (++m_index >= m_string->GetLength()) {
         m_position = nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include "core/QZXMLDocument.h"
 #include "core/QZXMLNode.h"
+#include "core/ZebTextCodec.h"
 
 namespace {
 
@@ -81,51 +82,6 @@ inline std::uint8_t ClassOf(char c) noexcept { return kClass[static_cast<unsigne
 bool IsAllowed(char32_t cp) noexcept {
     return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
            (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-}
-
-// Decodes the character at p (valid UTF-8 structure, as every QZString holds) and moves past it.
-// Overlong forms decode to their value but are never taken for markup, which looks at bytes.
-char32_t DecodeAt(const char*& p, const char* end) noexcept {
-    const auto lead = static_cast<unsigned char>(*p++);
-    int more = 0;
-    char32_t cp = lead;
-    if (lead >= 0xF0) {
-        more = 3;
-        cp = lead & 0x07;
-    } else if (lead >= 0xE0) {
-        more = 2;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-        more = 1;
-        cp = lead & 0x1F;
-    }
-    for (; more > 0 && p < end; --more) {
-        cp = (cp << 6) | (static_cast<unsigned char>(*p++) & 0x3F);
-    }
-    return cp;
-}
-
-// UTF-8 of one code point with the string's substitutions: surrogates, U+FFFE, U+FFFF and values
-// above U+10FFFF become U+FFFD; U+0000 is one zero byte.
-void AppendUTF8(std::string& out, char32_t cp) {
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF) {
-        cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 int DigitValue(char c, bool hex) noexcept {
@@ -221,7 +177,8 @@ void QZXMLParser::TakeCheckedCharacter() {
         ++m_p;
         return;
     }
-    if (!IsAllowed(DecodeAt(m_p, m_end))) {
+    // Overlong forms decode to their value but are never taken for markup, which looks at bytes.
+    if (!IsAllowed(ZebDecodeValidUTF8(m_p, m_end))) {
         Fail(QZXMLError::kIllegalCharacter, m_line);
     }
 }
@@ -244,7 +201,7 @@ void QZXMLParser::ReadName() {
             ++m_p;
         } else if (static_cast<unsigned char>(*m_p) >= 0x80) {
             const char* next = m_p;
-            if (DecodeAt(next, m_end) != 0xB7) {
+            if (ZebDecodeValidUTF8(next, m_end) != 0xB7) {
                 break;
             }
             m_p = next;
@@ -522,7 +479,9 @@ int QZXMLParser::DecodeReference(std::string& out) {
                 value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
             }
         }
-        AppendUTF8(out, value);
+        // Surrogates, U+FFFE, U+FFFF and values above U+10FFFF become U+FFFD, as in every string.
+        char bytes[4];
+        out.append(bytes, static_cast<size_t>(ZebEncodeUTF8(value, bytes)));
     } else {
         const QZString* text = m_document.FindEntity(name);
         if (text == nullptr) {

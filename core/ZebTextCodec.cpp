@@ -85,9 +85,6 @@ inline std::uint64_t LoadLittle(const unsigned char* p) noexcept {
     return (required ^ continuation) == 0 && invalid == 0;
 }
 
-// Bytes of the character whose lead byte b belongs to structurally valid UTF-8.
-int LeadLengthOfValid(unsigned char b) noexcept { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
-
 bool IsContinuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
 
 // Bytes in the sequence that starts with lead byte b; 0 for a byte that cannot start one.
@@ -158,10 +155,8 @@ char32_t ZebDecodeUTF8(const char* p, int available, int* byteLength) {
         if (length > available) {
             throw QZString::InvalidEncoding{};
         }
-        value = lead & (0x7F >> length);
-        for (int i = 1; i < length; ++i) {
-            value = (value << 6) | (u[i] & 0x3F);
-        }
+        const char* next = p;
+        value = ZebDecodeValidUTF8(next, p + length);
     }
     if (byteLength != nullptr) {
         *byteLength = length;
@@ -333,7 +328,7 @@ int ZebUTF8OffsetOfCharacter(const char* p, int n, int index) noexcept {
             left -= run;
             continue;
         }
-        pos += static_cast<std::size_t>(LeadLengthOfValid(u[pos]));
+        pos += static_cast<std::size_t>(ZebUTF8LeadLength(u[pos]));
         --left;
     }
     return static_cast<int>(std::min(pos, size));

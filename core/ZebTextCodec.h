@@ -1,7 +1,25 @@
 #pragma once
-// The UTF-8 / UTF-16 codec functions under QZString and file reading. The throwing functions
-// throw QZString::InvalidEncoding.
+// The UTF-8 / UTF-16 codec functions under QZString, the XML parser and file reading: the one place
+// that encodes and decodes UTF-8. The throwing functions throw QZString::InvalidEncoding.
 #include "core/QZBuffer.h"
+
+// Bytes of the character whose lead byte b belongs to structurally valid UTF-8.
+inline int ZebUTF8LeadLength(unsigned char b) noexcept {
+    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+}
+
+// Decodes the character at p of structurally valid UTF-8 (as every QZString holds), moving p past it
+// but never beyond end. Overlong forms decode to their value. Inline: the parser and the string
+// walk characters with it.
+inline char32_t ZebDecodeValidUTF8(const char*& p, const char* end) noexcept {
+    const auto lead = static_cast<unsigned char>(*p++);
+    const int length = ZebUTF8LeadLength(lead);
+    char32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (int more = length - 1; more > 0 && p < end; --more) {
+        value = (value << 6) | (static_cast<unsigned char>(*p++) & 0x3Fu);
+    }
+    return value;
+}
 
 // Encodes one code point as 1 to 4 bytes into out (room for 4) and returns the byte count.
 // Surrogates, U+FFFE, U+FFFF and values above U+10FFFF are encoded as U+FFFD; 0 is one zero byte.

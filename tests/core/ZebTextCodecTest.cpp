@@ -29,7 +29,18 @@ TEST(ZebTextCodecTest, DecodeReportsLengthAndRefusesToReadPastTheEnd) {
         int length = 0;
         EXPECT_EQ(ZebDecodeUTF8(c.bytes.data(), static_cast<int>(c.bytes.size()), &length), c.value);
         EXPECT_EQ(length, c.length);
+        if (static_cast<unsigned char>(c.bytes[0]) <
+            0xF8) {  // structurally valid: the walkers' decoder agrees
+            const char* p = c.bytes.data();
+            EXPECT_EQ(ZebDecodeValidUTF8(p, p + c.bytes.size()), c.value);
+            EXPECT_EQ(p - c.bytes.data(), c.length);
+        }
     }
+    // The walkers' decoder never moves past the end it is given.
+    const char cut[] = "\xE4\xB8\x9A";
+    const char* p = cut;
+    EXPECT_EQ(ZebDecodeValidUTF8(p, cut + 2), 0x4E1Au >> 6);
+    EXPECT_EQ(p, cut + 2);
     int length = 0;
     EXPECT_THROW(ZebDecodeUTF8("\x80", 1, &length), QZString::InvalidEncoding);
     EXPECT_THROW(ZebDecodeUTF8("\xE4\xB8\x9A", 2, &length), QZString::InvalidEncoding);
