@@ -89,8 +89,10 @@ BENCHMARK_CAPTURE(BM_Load, secret_service, true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // The settings store and the keyring live in a throwaway folder, never the user's.
-    char pattern[] = "/tmp/qzbench-prefs-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
+    const char* tmpdir = getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp") + "/qzbench-prefs-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
     const std::string root = pattern;
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     int status = 0;

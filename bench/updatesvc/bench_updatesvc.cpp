@@ -77,8 +77,10 @@ public:
 
 private:
     Fixture() {
-        char templ[] = "/tmp/updsvc-bench-XXXXXX";
-        if (::mkdtemp(templ) != nullptr) folder = templ;
+        const char* tmpdir = std::getenv("TMPDIR");
+        std::string templ =
+            std::string(tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp") + "/updsvc-bench-XXXXXX";
+        if (::mkdtemp(templ.data()) != nullptr) folder = templ;
     }
 
     std::string folder;

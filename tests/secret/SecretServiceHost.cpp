@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -117,11 +118,19 @@ bool CanConnect(const std::string& socketPath) {
     return ok;
 }
 
+// TMPDIR, or /tmp where it is unset or so long that the sockets below the host's folder (the
+// deepest is run/keyring/control) would not fit the 107 bytes of a Unix socket path.
+std::string TemporaryBase() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir != nullptr && tmpdir[0] == '/' && std::strlen(tmpdir) <= 64) return tmpdir;
+    return "/tmp";
+}
+
 }  // namespace
 
 SecretServiceHost::SecretServiceHost() {
-    char pattern[] = "/tmp/qzsecret-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) m_root = pattern;
+    std::string pattern = TemporaryBase() + "/qzsecret-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) m_root = pattern;
 }
 
 SecretServiceHost::~SecretServiceHost() {

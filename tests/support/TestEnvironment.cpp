@@ -1,5 +1,6 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -14,7 +15,16 @@
 namespace qztest {
 namespace {
 std::string g_root;
+bool g_ownsRoot = false;
 int g_counter = 0;
+
+// Names the private root for the processes the test process starts again as itself.
+constexpr const char* kRootVariable = "QZTEST_PRIVATE_ROOT";
+
+// A death test of the "threadsafe" style runs its statement in a fresh start of the test binary,
+// which passes through this main again. It may end by exit or a signal, never reaching the
+// tear-down.
+bool IsDeathTestChild() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
 
 void MakeDir(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
@@ -24,10 +34,20 @@ void MakeDir(const std::string& path) {
 
 void SetUpPrivateHome() {
     if (!g_root.empty()) return;
+    const char* inherited = std::getenv(kRootVariable);
+    if (IsDeathTestChild() && inherited != nullptr && *inherited == '/') {
+        // The child works in its parent's folders (HOME and XDG_* point there already), which the
+        // parent removes when it ends; a folder of its own would be left behind.
+        g_root = inherited;
+        g_ownsRoot = false;
+        return;
+    }
     const char* base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/qztest-XXXXXX";
     if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     g_root = templ;
+    g_ownsRoot = true;
+    ::setenv(kRootVariable, g_root.c_str(), 1);
     const struct {
         const char* var;
         const char* sub;
@@ -63,7 +83,7 @@ void ApplyEnvironment(const char* lines) {
 void TearDownPrivateHome() {
     if (g_root.empty()) return;
     const char* keep = std::getenv("QUILLOMATICS_KEEP_TEST_HOME");
-    if (!(keep && std::string(keep) == "1")) {
+    if (g_ownsRoot && !(keep && std::string(keep) == "1")) {
         std::error_code ec;
         std::filesystem::remove_all(g_root, ec);
     }
