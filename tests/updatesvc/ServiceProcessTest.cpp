@@ -457,6 +457,47 @@ TEST_F(ServiceProcessTest, RefusesKernelPseudoFilesWithoutHoldingAWorker) {
         << m_service->Log();
 }
 
+// The copies of program files stay in memory while their programs run; what they may hold is
+// capped per user and in all, and a sparse file counts with its full size.
+TEST_F(ServiceProcessTest, RefusesCopiesOverTheMemoryBudget) {
+    if (!IsRoot()) GTEST_SKIP() << "needs root to connect as other accounts";
+    const std::string prog = Signed("prog");
+    const std::uint64_t size = std::filesystem::file_size(prog);
+    const std::string sparse = m_base + "/progs/sparse";
+    test::WriteFile(sparse, "");
+    ASSERT_EQ(::truncate(sparse.c_str(), 64 << 20), 0);
+    // Room for two copies per user and three in all.
+    ASSERT_NO_FATAL_FAILURE(StartService(
+        {"QUILLOMATICS_UPDSVC_MAX_BYTES_IN_FLIGHT=" + std::to_string(3 * size + size / 2),
+         "QUILLOMATICS_UPDSVC_MAX_BYTES_IN_FLIGHT_PER_USER=" + std::to_string(2 * size + size / 2)}));
+    const uid_t other = 60001, third = 60002;
+    const std::string overBudget = Reply(2, ENOMEM);
+
+    EXPECT_EQ(Ask(Request(sparse, "sparse"), kNobody), overBudget);
+    std::vector<std::unique_ptr<ServiceClient>> running;
+    auto startRunning = [&](uid_t uid, const std::string& name) {
+        running.push_back(std::make_unique<ServiceClient>(m_socket, uid));
+        ASSERT_TRUE(running.back()->Send(Request(prog, "prog pidfile " + Out(name) + " 60000")));
+        ASSERT_TRUE(WaitForFile(Out(name), 10s)) << m_service->Log();
+        m_leftovers.push_back(static_cast<pid_t>(std::stoi(test::ReadFile(Out(name)))));
+    };
+    ASSERT_NO_FATAL_FAILURE(startRunning(kNobody, "first"));
+    ASSERT_NO_FATAL_FAILURE(startRunning(kNobody, "second"));
+    EXPECT_EQ(Ask(Request(prog, "prog exit 0"), kNobody), overBudget);  // nobody's share is taken
+    ASSERT_NO_FATAL_FAILURE(startRunning(other, "third"));
+    EXPECT_EQ(Ask(Request(prog, "prog exit 0"), third), overBudget);  // the total is taken
+    EXPECT_EQ(Ask(Request(prog, "prog exit 0")), overBudget);         // for root too
+    EXPECT_TRUE(WaitForLog("bytes each user may have in flight (uid 65534", 2)) << m_service->Log();
+    EXPECT_TRUE(WaitForLog("bytes in flight (", 2)) << m_service->Log();
+
+    // A program that ends gives its copy's bytes back.
+    ASSERT_EQ(::kill(m_leftovers.front(), SIGKILL), 0);
+    std::string reply;
+    ASSERT_EQ(running.front()->Receive(reply, 10s), Outcome::Reply);
+    EXPECT_EQ(reply, Reply(0, 128 + SIGKILL));
+    EXPECT_EQ(Ask(Request(prog, "prog exit 5"), kNobody), Reply(0, 5));
+}
+
 TEST_F(ServiceProcessTest, RefusesToStartOnAnUnsafeOrInvalidSetup) {
     const struct {
         const char* name;
@@ -472,6 +513,11 @@ TEST_F(ServiceProcessTest, RefusesToStartOnAnUnsafeOrInvalidSetup) {
          0755,
          false,
          "QUILLOMATICS_UPDSVC_MAX_WORKERS"},
+        {"a budget out of range",
+         {"QUILLOMATICS_UPDSVC_MAX_BYTES_IN_FLIGHT_PER_USER=0"},
+         0755,
+         false,
+         "QUILLOMATICS_UPDSVC_MAX_BYTES_IN_FLIGHT_PER_USER"},
         {"relative socket path", {"QUILLOMATICS_UPDSVC_SOCKET=run/x"}, 0755, false, "absolute"},
         {"no session table",
          {"QUILLOMATICS_UPDSVC_SESSION_TABLE=/nonexistent/table"},

@@ -22,6 +22,25 @@ bool StopWithin(int stopFd, std::chrono::milliseconds wait) {
     return rc > 0;
 }
 
+// The audit line of a copy refused for the memory it would hold.
+void LogOverBudget(const MemoryBudget& budget, const MemoryBudget::Hold& hold, const PeerCredentials& peer,
+                   std::uint64_t serial) {
+    const auto bytes = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
+    const unsigned uid = static_cast<unsigned>(peer.uid);
+    if (hold.Refusal() == MemoryBudget::Grant::UserFull)
+        LogLine(
+            "request %llu from uid %u pid %d: refused: copying the program would hold %llu bytes, over "
+            "the %llu bytes each user may have in flight (uid %u holds %llu)",
+            bytes(serial), uid, static_cast<int>(peer.pid), bytes(hold.Wanted()), bytes(budget.MaxPerUser()),
+            uid, bytes(budget.HeldBy(peer.uid)));
+    else
+        LogLine(
+            "request %llu from uid %u pid %d: refused: copying the program would hold %llu bytes, over "
+            "the service's %llu bytes in flight (%llu held in all)",
+            bytes(serial), uid, static_cast<int>(peer.pid), bytes(hold.Wanted()), bytes(budget.MaxTotal()),
+            bytes(budget.Held()));
+}
+
 const char* OutcomeText(std::uint32_t status) {
     switch (status) {
         case kStatusEnded:
@@ -73,11 +92,15 @@ std::uint32_t HandleLaunchRequest(const LaunchContext& context, std::span<const 
         }
     }
 
-    // No file may hold the worker longer than a silent client could.
+    // No file may hold the worker longer than a silent client could. The copy's bytes stay held
+    // until the reply, as the program runs from that copy.
+    std::optional<MemoryBudget::Hold> hold;
+    if (context.budget) hold.emplace(*context.budget, peer.uid);
     VerifiedProgram::Limits limits;
     limits.maxBytes = context.maxProgramBytes;
     limits.deadline = std::chrono::steady_clock::now() + context.readTimeout;
     limits.stopFd = context.stopFd;
+    limits.allowance = hold ? &*hold : nullptr;
     VerifiedProgram::Failure failure;
     std::optional<VerifiedProgram> program = VerifiedProgram::Load(parsed->path, limits, failure);
     if (!program) {
@@ -85,6 +108,11 @@ std::uint32_t HandleLaunchRequest(const LaunchContext& context, std::span<const 
             LogLine("request %llu: service stopping; not checked", tag);
             detail = kDetailStopping;
             return kStatusStopping;
+        }
+        if (failure.refusal == VerifiedProgram::Refusal::OverBudget && hold) {
+            LogOverBudget(*context.budget, *hold, peer, serial);
+            detail = ENOMEM;
+            return kStatusFailed;
         }
         if (failure.fileSystem)
             LogLine("request %llu: refused: %s (%s)", tag, VerifiedProgram::RefusalText(failure.refusal),

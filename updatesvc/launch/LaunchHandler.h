@@ -15,6 +15,7 @@
 #include "updatesvc/launch/ChildProcess.h"
 #include "updatesvc/launch/ServiceIdentity.h"
 #include "updatesvc/launch/SessionDirectory.h"
+#include "updatesvc/server/MemoryBudget.h"
 #include "updatesvc/sig/VerifiedProgram.h"
 
 namespace updsvc {
@@ -29,6 +30,7 @@ struct PeerCredentials {
 struct LaunchContext {
     int stopFd = -1;  // readable once the service stops
     const SessionDirectory* sessions = nullptr;
+    MemoryBudget* budget = nullptr;  // shared by all workers; none: copies are not limited
     ServiceIdentity identity;
     std::uint64_t maxProgramBytes = 0;
     std::chrono::milliseconds readTimeout{30000};  // also how long reading a program may take

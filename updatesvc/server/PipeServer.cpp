@@ -54,8 +54,10 @@ PipeServer::PipeServer(const ServiceSettings& settings, std::unique_ptr<SessionD
                        const ServiceIdentity& identity)
     : m_settings(settings),
       m_sessions(std::move(sessions)),
-      m_slots(settings.maxWorkers, settings.maxWorkersPerUser) {
+      m_slots(settings.maxWorkers, settings.maxWorkersPerUser),
+      m_budget(settings.maxBytesInFlight, settings.maxBytesInFlightPerUser) {
     m_context.sessions = m_sessions.get();
+    m_context.budget = &m_budget;
     m_context.identity = identity;
     m_context.maxProgramBytes = settings.maxProgramBytes;
     m_context.readTimeout = settings.readTimeout;

@@ -15,6 +15,7 @@
 
 #include "updatesvc/launch/LaunchHandler.h"
 #include "updatesvc/launch/SessionDirectory.h"
+#include "updatesvc/server/MemoryBudget.h"
 #include "updatesvc/server/ServiceSettings.h"
 #include "updatesvc/server/StopEvent.h"
 #include "updatesvc/server/WorkerSlots.h"
@@ -52,6 +53,7 @@ private:
     StopEvent m_stop;
     std::atomic<bool> m_stopping{false};
     WorkerSlots m_slots;
+    MemoryBudget m_budget;
     UniqueFd m_listen;
     dev_t m_socketDevice = 0;
     ino_t m_socketInode = 0;

@@ -49,6 +49,10 @@ bool ServiceSettings::FromEnvironment(ServiceSettings& settings, std::string& er
         !ReadMilliseconds("QUILLOMATICS_UPDSVC_READ_TIMEOUT_MS", 1, kDay, settings.readTimeout, error) ||
         !ReadNumber("QUILLOMATICS_UPDSVC_MAX_PROGRAM_BYTES", std::uint64_t{1}, std::uint64_t{1} << 40,
                     settings.maxProgramBytes, error) ||
+        !ReadNumber("QUILLOMATICS_UPDSVC_MAX_BYTES_IN_FLIGHT", std::uint64_t{1}, std::uint64_t{1} << 40,
+                    settings.maxBytesInFlight, error) ||
+        !ReadNumber("QUILLOMATICS_UPDSVC_MAX_BYTES_IN_FLIGHT_PER_USER", std::uint64_t{1},
+                    std::uint64_t{1} << 40, settings.maxBytesInFlightPerUser, error) ||
         !ReadMilliseconds("QUILLOMATICS_UPDSVC_STOP_WAIT_MS", 0, kDay, settings.stopWait, error))
         return false;
 #if QZ_UPDSVC_TEST_SETTINGS

@@ -8,6 +8,9 @@
 //   QUILLOMATICS_UPDSVC_READ_TIMEOUT_MS     time a client has to send its request, and the
 //                                           time reading its program may take (default 30000)
 //   QUILLOMATICS_UPDSVC_MAX_PROGRAM_BYTES   largest program file checked (default 1 GiB)
+//   QUILLOMATICS_UPDSVC_MAX_BYTES_IN_FLIGHT  memory all copies of program files may hold at
+//                                           once (default 2 GiB)
+//   QUILLOMATICS_UPDSVC_MAX_BYTES_IN_FLIGHT_PER_USER  of that, per non-root user (default 1 GiB)
 //   QUILLOMATICS_UPDSVC_STOP_WAIT_MS        how long a stop waits for workers (default 5000)
 // Test settings (left out of release builds):
 //   QUILLOMATICS_UPDSVC_SESSION_TABLE       a session table file used in place of logind
@@ -24,6 +27,8 @@ struct ServiceSettings {
     unsigned maxWorkersPerUser = 8;
     std::chrono::milliseconds readTimeout{30000};
     std::uint64_t maxProgramBytes = 1ULL << 30;
+    std::uint64_t maxBytesInFlight = 2ULL << 30;
+    std::uint64_t maxBytesInFlightPerUser = 1ULL << 30;
     std::chrono::milliseconds stopWait{5000};
     std::string sessionTable;
     std::chrono::milliseconds startDelay{0};

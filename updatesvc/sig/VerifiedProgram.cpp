@@ -183,6 +183,8 @@ const char* VerifiedProgram::RefusalText(Refusal refusal) {
             return "reading the file took too long";
         case Refusal::Stopped:
             return "the service is stopping";
+        case Refusal::OverBudget:
+            return "the copy would exceed the memory allowed for copies in flight";
         case Refusal::NoValidSignature:
             return "the file carries no valid signature";
     }
@@ -208,6 +210,12 @@ std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path, co
     }
     const std::uint64_t expected = source.Size();
     if (expected > maxBytes) return refuse(Refusal::TooLarge, EFBIG);
+    // The whole copy stays in memory until the program has ended, also for a sparse file that
+    // takes no room on disk: its size is asked for before anything is copied.
+    auto allow = [&limits](std::uint64_t bytes) {
+        return !limits.allowance || limits.allowance->Reserve(bytes);
+    };
+    if (!allow(expected)) return refuse(Refusal::OverBudget, ENOMEM);
 
     UniqueFd copy = CreateMemoryFile();
     if (!copy) return refuse(Refusal::CopyFailed, errno);
@@ -253,6 +261,7 @@ std::optional<VerifiedProgram> VerifiedProgram::Load(const std::string& path, co
     }
     for (std::uint64_t index = 0; done > 0; ++index) {
         if (copied + done > maxBytes) return refuse(Refusal::TooLarge, EFBIG);
+        if (!allow(copied + done)) return refuse(Refusal::OverBudget, ENOMEM);  // the file grew
         const std::uint8_t* chunk = buffers[index % bufferCount].get();
         const std::uint64_t toDigest =
             copied < guessedLength ? std::min<std::uint64_t>(done, guessedLength - copied) : 0;

@@ -12,6 +12,17 @@
 
 namespace updsvc {
 
+// What the copy of one program file may hold in memory, asked before the copy grows; the
+// service shares one budget among all requests in flight.
+class CopyAllowance {
+public:
+    // Raises what this copy holds to `bytes` in all; false when it may not hold that much.
+    virtual bool Reserve(std::uint64_t bytes) = 0;
+
+protected:
+    ~CopyAllowance() = default;
+};
+
 class VerifiedProgram {
 public:
     enum class Refusal {
@@ -22,6 +33,7 @@ public:
         CopyFailed,   // reading the file or making the sealed copy failed
         TimedOut,     // reading the file took longer than the deadline allowed
         Stopped,      // the stop event came while the file was read
+        OverBudget,   // the copy would hold more memory than the allowance grants
         NoValidSignature,
     };
 
@@ -38,6 +50,7 @@ public:
         // both are looked at before every read of the file.
         std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
         int stopFd = -1;
+        CopyAllowance* allowance = nullptr;  // asked before the copy holds more; none: no limit
     };
 
     // Reads `path` (absolute, a regular file of at most `limits.maxBytes` bytes, not on a
