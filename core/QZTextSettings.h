@@ -5,17 +5,10 @@
 // A plain value.
 #include "core/QZColor.h"
 #include "core/QZString.h"
+#include "core/QZTextShadow.h"
 
 struct QZTextSettings {
-    struct Shadow {
-        bool enabled = false;
-        int hOffset = 0;
-        int vOffset = 0;
-        QZColor color = OpaqueBlack();
-        int opacity = 255;
-
-        bool operator==(const Shadow&) const = default;
-    };
+    using Shadow = QZTextShadow;
 
     QZString text;
     QZString font;

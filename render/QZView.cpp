@@ -108,6 +108,14 @@ void QZView::UpdateLayout() {
     m_layoutDirty = false;
 }
 
+void QZView::SetLayoutFrame(const QRect& frame) {
+    m_frameLeft = frame.left();
+    m_frameTop = frame.top();
+    m_frameRight = frame.left() + frame.width();
+    m_frameBottom = frame.top() + frame.height();
+    m_layoutDirty = false;
+}
+
 bool QZView::OwnerHasAction(const QZString& trigger) const {
     return m_owner != nullptr && m_owner->HasAction(trigger);
 }

@@ -130,6 +130,8 @@ public:
     int GetVAlign() const { return m_vAlign; }
     int GetTracking() const { return m_tracking; }
     const QZString& GetTooltip() const { return m_tooltip; }
+    // Whether a width was set (rather than the natural one used).
+    bool HasExplicitWidth() const { return m_width != -1; }
     bool NeedsDisplay() const { return m_needsDisplay; }
     bool IsMouseCaptured() const { return m_mouseCaptured; }
     // The size, recomputed when a setter changed it.
@@ -159,6 +161,9 @@ protected:
         m_layoutDirty = true;
     }
     void MarkLayoutChanged() { m_layoutDirty = true; }
+    bool IsLayoutDirty() const { return m_layoutDirty; }
+    // Stores the frame a subclass's own layout computed; the layout is then up to date.
+    void SetLayoutFrame(const QRect& frame);
     // Raises the owner's event (global fallback allowed); nothing without an owner.
     void Trigger(const QZString& event);
     bool OwnerHasAction(const QZString& trigger) const;
