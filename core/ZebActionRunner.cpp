@@ -1,10 +1,12 @@
 #include "core/ZebActionRunner.h"
 
+#include "core/ZebLog.h"
+
 namespace {
 
 class NeutralActionRunner final : public ZebActionRunner {
 public:
-    bool RunAction(const ZebAction&, ZebObject*, const char*, bool) override { return false; }
+    bool DoRunAction(const ZebAction&, ZebObject*, const char*, bool) override { return false; }
 };
 
 NeutralActionRunner g_neutralRunner;
@@ -15,3 +17,5 @@ ZebActionRunner* g_runner = nullptr;
 void ZebSetActionRunner(ZebActionRunner* runner) noexcept { g_runner = runner; }
 
 ZebActionRunner& ZebGetActionRunner() noexcept { return g_runner ? *g_runner : g_neutralRunner; }
+
+void ZebLogFailedRun(const char* label) noexcept { ZebLogVerbose("Running JavaScript for %s failed", label); }

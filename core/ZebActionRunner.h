@@ -13,9 +13,21 @@ public:
     // Runs the action (its compiled function when it has one, else its script text) with the
     // element as the event's target (null for window-level, global and timer actions). The label
     // names the run in error lines ("Timer/onTimerFired"); quiet keeps script errors out of the
-    // debug window. True when the run succeeded.
-    virtual bool RunAction(const ZebAction& action, ZebObject* element, const char* label, bool quiet) = 0;
+    // debug window. True when the run succeeded; a caller that has nothing else to do with a failed
+    // run notes it with ZebLogFailedRun.
+    [[nodiscard]] bool RunAction(const ZebAction& action, ZebObject* element, const char* label, bool quiet) {
+        return DoRunAction(action, element, label, quiet);
+    }
+
+protected:
+    // What RunAction does, for each runner to implement. RunAction itself is not virtual because
+    // GCC does not warn when the result of a virtual call is dropped.
+    virtual bool DoRunAction(const ZebAction& action, ZebObject* element, const char* label, bool quiet) = 0;
 };
+
+// Notes a failed run under its label in a verbose log line; the runner has reported the script's own
+// error already, when there was one.
+void ZebLogFailedRun(const char* label) noexcept;
 
 // Installs the runner (not owned; it must outlive its installation). Null restores the neutral one.
 void ZebSetActionRunner(ZebActionRunner* runner) noexcept;

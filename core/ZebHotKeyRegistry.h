@@ -36,7 +36,7 @@ public:
     // - id 0 asks for a new id from the counter;
     // - an existing entry gains a reference and gives its id (callers store the returned id);
     // - otherwise the backend registers the combination.
-    int Register(const QZString& modifiers, const QZString& key, int id);
+    [[nodiscard]] int Register(const QZString& modifiers, const QZString& key, int id);
     // Drops one reference of the entry; the last one unregisters the system hot key. Absent: nothing.
     void Unregister(const QZString& modifiers, const QZString& key);
 
@@ -63,7 +63,7 @@ private:
 };
 
 // The process registry's Register and Unregister.
-int ZebRegisterHotKey(const QZString& modifiers, const QZString& key, int id);
+[[nodiscard]] int ZebRegisterHotKey(const QZString& modifiers, const QZString& key, int id);
 void ZebUnregisterHotKey(const QZString& modifiers, const QZString& key);
 
 // The backend of the process: the installed one, else one that refuses every registration with

@@ -50,5 +50,6 @@ void ZebObjTimerProc(unsigned timerId) {
     // The run may stop or delete this timer, so the element is not touched after it.
     const ZebAction action = timer->GetAction("onTimerFired");
     if (!action.IsRunnable()) return;
-    ZebGetActionRunner().RunAction(action, nullptr, "Timer/onTimerFired", false);
+    static constexpr char kLabel[] = "Timer/onTimerFired";
+    if (!ZebGetActionRunner().RunAction(action, nullptr, kLabel, false)) ZebLogFailedRun(kLabel);
 }

@@ -20,7 +20,7 @@ public:
     virtual ~ZebTimerService() = default;
 
     // Starts a repeating timer that calls the callback with its id every period; 0 on failure.
-    virtual unsigned SetTimer(int periodMs, Callback callback) = 0;
+    [[nodiscard]] virtual unsigned SetTimer(int periodMs, Callback callback) = 0;
     // Stops the timer; an unknown id is ignored.
     virtual void KillTimer(unsigned timerId) = 0;
 

@@ -469,7 +469,8 @@ bool ZebWidgetRuntime::TriggerEvent(ZebObject* element, const QZString& event, b
     // The script may drop the last reference to an element, the target included; it is deleted
     // once the run (and the collection after it) is over.
     DeletionDeferral defer(*this);
-    ZebGetActionRunner().RunAction(action, element, label.c_str(), false);
+    if (!ZebGetActionRunner().RunAction(action, element, label.c_str(), false))
+        ZebLogFailedRun(label.c_str());
     return true;
 }
 

@@ -87,12 +87,12 @@ public:
     // Without a z-order the element takes the next one; an empty name becomes the kind's default
     // name; a name already in the kind's map is refused (false: the element stays unregistered);
     // the widget's defaultTracking word, when it is one, replaces the element's tracking.
-    bool RegisterImage(const QZString& name, std::unique_ptr<ZebViewElement> image);
-    bool RegisterText(const QZString& name, std::unique_ptr<ZebViewElement> text);
-    bool RegisterTextArea(const QZString& name, std::unique_ptr<ZebViewElement> textArea);
+    [[nodiscard]] bool RegisterImage(const QZString& name, std::unique_ptr<ZebViewElement> image);
+    [[nodiscard]] bool RegisterText(const QZString& name, std::unique_ptr<ZebViewElement> text);
+    [[nodiscard]] bool RegisterTextArea(const QZString& name, std::unique_ptr<ZebViewElement> textArea);
     // Default name and refusal of duplicates as above; no z-order, no tracking.
-    bool RegisterHotKey(const QZString& name, std::unique_ptr<ZebObjHotKey> hotKey);
-    bool RegisterAboutBox(const QZString& name, std::unique_ptr<ZebObjAboutBox> aboutBox);
+    [[nodiscard]] bool RegisterHotKey(const QZString& name, std::unique_ptr<ZebObjHotKey> hotKey);
+    [[nodiscard]] bool RegisterAboutBox(const QZString& name, std::unique_ptr<ZebObjAboutBox> aboutBox);
 
     // False for an empty name or one not in the map; otherwise the element leaves the map and is
     // deleted (after the open DeletionDeferral scopes, if any).
@@ -175,7 +175,7 @@ public:
 
     // --- options
     // False for a name outside the three options (compared without case).
-    bool SetWidgetOption(const QZString& name, bool value);
+    [[nodiscard]] bool SetWidgetOption(const QZString& name, bool value);
     // The stored value; a name never stored is entered as false.
     bool GetWidgetOption(const QZString& name);
 

@@ -33,7 +33,7 @@ public:
     virtual ~ZebHotKeyBackend() = default;
 
     // Grabs modifiers (kZebHotKey* flags) with the Windows virtual-key code under id.
-    virtual int Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey) = 0;
+    [[nodiscard]] virtual int Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey) = 0;
     virtual void Unregister(int id) = 0;
 
     // Where presses go (the application object's hot-key handler); an empty handler drops them.

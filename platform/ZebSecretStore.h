@@ -27,10 +27,10 @@ public:
     // Whether a Secret Service answers now; connects when needed. Cheap once connected.
     virtual bool IsAvailable() = 0;
     // Stores the secret under the name, replacing what was stored there.
-    virtual ZebSecretStatus Store(const ZebSecretName& name, std::string_view label,
-                                  std::string_view secret) = 0;
+    [[nodiscard]] virtual ZebSecretStatus Store(const ZebSecretName& name, std::string_view label,
+                                                std::string_view secret) = 0;
     // kOk with the secret, or kNotFound (secret untouched).
-    virtual ZebSecretStatus Lookup(const ZebSecretName& name, std::string& secret) = 0;
+    [[nodiscard]] virtual ZebSecretStatus Lookup(const ZebSecretName& name, std::string& secret) = 0;
     // Why the last call failed (never any secret); empty after a success.
     virtual std::string GetLastError() const = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "core/QZString.h"
 #include "core/ZebActionRunner.h"
+#include "core/ZebLog.h"
 #include "core/ZebLogContext.h"
 #include "core/ZebLogSink.h"
 #include "core/ZebTimerService.h"
@@ -26,13 +27,14 @@ class RecordingRunner final : public ZebActionRunner {
 public:
     RecordingRunner() { ZebSetActionRunner(this); }
     ~RecordingRunner() override { ZebSetActionRunner(nullptr); }
-    bool RunAction(const ZebAction& action, ZebObject* element, const char* label, bool quiet) override {
+    bool DoRunAction(const ZebAction& action, ZebObject* element, const char* label, bool quiet) override {
         runs.push_back({action.script.ToStdString(), element, label, quiet});
         if (onRun) onRun();
-        return true;
+        return succeeds;
     }
     std::vector<RecordedRun> runs;
     std::function<void()> onRun;  // what the "script" does while it runs
+    bool succeeds = true;         // what the run reports
 };
 
 class FakeTimerService final : public ZebTimerService {
@@ -84,7 +86,7 @@ public:
         ZebSetLogSink(nullptr);
         ZebSetLogContext(m_previousContext);
     }
-    int GetDebugLevel() const noexcept override { return 2; }
+    int GetDebugLevel() const noexcept override { return level; }
     QZString GetWidgetName() const override { return QZString(); }
 
     void Print(const CStringW& text) override { lines.push_back(Utf8(text)); }
@@ -101,6 +103,7 @@ public:
 
     std::vector<std::string> lines;
     std::vector<std::string> errors;
+    int level = kZebDebugOn;
 
 private:
     static std::string Utf8(const CStringW& text) { return QZString(text).ToStdString(); }

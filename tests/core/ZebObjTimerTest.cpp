@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ElementTestSupport.h"
 #include "core/ZebTimerMap.h"
@@ -80,9 +82,11 @@ TEST(ZebObjTimerTest, PeriodsAreHeldWithinWhatThePlatformTimerAccepts) {
     EXPECT_EQ(ZebTimerService::ClampPeriod(1LL << 40), INT_MAX);
 }
 
-TEST(ZebObjTimerTest, TickFiresTheTimerActionUnderItsLabel) {
+TEST(ZebObjTimerTest, TickFiresTheTimerActionUnderItsLabelAndNotesAFailedRun) {
     FakeTimerService service;
     RecordingRunner runner;
+    elements_test::LogCapture log;
+    log.level = kZebDebugVerbose;
     ZebObjTimer silent;  // no action: its ticks run nothing
     silent.SetInterval(1);
     silent.SetTicking(true);
@@ -99,9 +103,15 @@ TEST(ZebObjTimerTest, TickFiresTheTimerActionUnderItsLabel) {
     EXPECT_EQ(runner.runs[0].label, "Timer/onTimerFired");
     EXPECT_EQ(runner.runs[0].element, nullptr);
     EXPECT_FALSE(runner.runs[0].quiet);
+    EXPECT_TRUE(log.lines.empty());
+
+    runner.succeeds = false;
+    service.Tick(timer.GetTimerId());
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Running JavaScript for Timer/onTimerFired failed"});
+    EXPECT_TRUE(timer.GetTicking());  // a failed run stops nothing
 
     ZebObjTimerProc(987654);  // an id no timer holds
-    EXPECT_EQ(runner.runs.size(), 1u);
+    EXPECT_EQ(runner.runs.size(), 2u);
 }
 
 TEST(ZebObjTimerTest, ATickWhoseScriptDeletesTheTimerIsSafeAndLaterTicksFindNothing) {

@@ -272,7 +272,7 @@ TEST_F(ZebPreferencesTest, TheDebugWindowRectangle) {
 
     // Not remembered: not even asked for.
     ASSERT_TRUE(RegistryStore::CurrentUser().DeleteValue(kWidgetKey, "DebugWindowRect"));
-    runtime.SetWidgetOption(QZString(ZebWidgetRuntime::kOptionDontRememberWindowPosition), true);
+    ASSERT_TRUE(runtime.SetWidgetOption(QZString(ZebWidgetRuntime::kOptionDontRememberWindowPosition), true));
     const int asked = host.asked;
     ZebSavePreferences(runtime);
     EXPECT_EQ(host.asked, asked);

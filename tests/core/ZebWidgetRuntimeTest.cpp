@@ -32,7 +32,7 @@ FakeView* AddImage(ZebWidgetRuntime& runtime, const char* name, int zOrder = Zeb
     auto image = std::make_unique<FakeView>();
     image->SetZOrder(zOrder);
     FakeView* raw = image.get();
-    runtime.RegisterImage(QZString(name), std::move(image));
+    EXPECT_TRUE(runtime.RegisterImage(QZString(name), std::move(image)));
     return raw;
 }
 
@@ -280,6 +280,22 @@ TEST_F(ZebWidgetRuntimeTest, EventsRunTheElementsActionElseTheGlobalOne) {
     EXPECT_TRUE(runtime.HasEventAction(image, QZString("onMouseDown")));
     EXPECT_TRUE(runtime.HasEventAction(nullptr, QZString("onMouseUp")));
     EXPECT_FALSE(runtime.HasEventAction(image, QZString("onDragDrop")));
+}
+
+TEST_F(ZebWidgetRuntimeTest, AFailedRunIsNotedAndTheEventStillCountsAsHandled) {
+    elements_test::RecordingRunner runner;
+    elements_test::LogCapture log;
+    log.level = kZebDebugVerbose;
+    ZebWidgetRuntime runtime;
+    FakeView* image = AddImage(runtime, "img");
+    image->SetActionScript(QZString("onMouseUp"), QZString("up()"), QZString(), 1);
+
+    EXPECT_TRUE(runtime.TriggerEvent(image, QZString("onMouseUp"), true));
+    EXPECT_TRUE(log.lines.empty());
+    runner.succeeds = false;
+    EXPECT_TRUE(runtime.TriggerEvent(image, QZString("onMouseUp"), true));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Running JavaScript for img/onMouseUp failed"});
+    EXPECT_TRUE(log.errors.empty());  // the runner reports the script's own error
 }
 
 TEST_F(ZebWidgetRuntimeTest, LoadingMovesGlobalMouseAndKeyActionsToTheMainWindow) {

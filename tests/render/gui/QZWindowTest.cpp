@@ -573,7 +573,7 @@ namespace {
 TEST(QZWindowRuntime, APressRunsTheElementsActionThroughTheWidgetRuntime) {
     struct Runner final : ZebActionRunner {
         std::vector<std::string> labels;
-        bool RunAction(const ZebAction&, ZebObject*, const char* label, bool) override {
+        bool DoRunAction(const ZebAction&, ZebObject*, const char* label, bool) override {
             labels.emplace_back(label);
             return true;
         }
