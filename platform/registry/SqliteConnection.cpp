@@ -4,6 +4,8 @@
 
 #include <string>
 
+bool SqliteSucceeded(int rc) noexcept { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
+
 void SqliteConnection::Closer::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 
 SqliteConnection SqliteConnection::Open(const std::string& path, int flags, int* error,

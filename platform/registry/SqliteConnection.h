@@ -7,6 +7,9 @@
 
 struct sqlite3;
 
+// Whether a result code means success: SQLITE_OK, or SQLITE_DONE or SQLITE_ROW of a step.
+bool SqliteSucceeded(int rc) noexcept;
+
 class SqliteConnection {
 public:
     SqliteConnection() noexcept = default;
