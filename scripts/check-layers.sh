@@ -40,7 +40,7 @@ backends=()
 while IFS= read -r cm; do backends+=("$(dirname "$cm")/"); done < <(find platform -mindepth 2 -name CMakeLists.txt | sort)
 
 qtPatterns=()
-declare -A allowed used
+declare -A allowed=() used=()
 lineNo=0
 while IFS= read -r line || [ -n "$line" ]; do
     lineNo=$((lineNo + 1))

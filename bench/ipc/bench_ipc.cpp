@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/ipc/IpcConnection.h"
-#include "platform/ipc/IpcServer.h"
-#include "platform/process/ChildProcess.h"
+#include "platform/ipcqt/IpcConnection.h"
+#include "platform/ipcqt/IpcServer.h"
 #include "platform/process/SelfExecutable.h"
+#include "platform/processqt/ChildProcess.h"
 
 using namespace qz;
 using namespace std::chrono_literals;

@@ -1,6 +1,13 @@
 #pragma once
-// Log category of the message layer ("quillomatics.ipc"); the application routes Qt's log output
-// to its own sinks.
-#include <QLoggingCategory>
+// The log lines of the messages layer, under the category "quillomatics.ipc" (ZebCategoryLog says
+// where they go).
+namespace qz {
 
-Q_DECLARE_LOGGING_CATEGORY(lcQzIpc)
+inline constexpr const char* kIpcLogCategory = "quillomatics.ipc";
+
+void IpcLogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void IpcLogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void IpcLogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void IpcLogCritical(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace qz

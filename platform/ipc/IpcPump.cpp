@@ -1,23 +1,33 @@
 #include "platform/ipc/IpcPump.h"
 
 #include <poll.h>
-#include <QPointer>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include "platform/ipc/IpcConnection.h"
+#include "platform/ipc/IpcChannel.h"
+#include "platform/ipc/IpcListener.h"
 #include "platform/ipc/IpcLog.h"
-#include "platform/ipc/IpcServer.h"
 
 namespace qz {
 namespace {
 
 struct Registry {
-    std::vector<IpcConnection*> connections;
-    std::vector<IpcServer*> servers;
+    std::vector<IpcChannel*> channels;
+    std::vector<IpcListener*> listeners;
+};
+
+// One endpoint of this round's poll, and a way to notice that a handler has destroyed it meanwhile.
+template <typename T>
+struct Watched {
+    T* endpoint;
+    std::weak_ptr<char> alive;
+    T* operator->() const { return endpoint; }
+    explicit operator bool() const { return !alive.expired(); }
 };
 
 Registry& ThisThread() {
@@ -38,15 +48,15 @@ int PollTimeout(IpcPump::Clock::time_point deadline) {
 
 }  // namespace
 
-void IpcPump::Add(IpcConnection* connection) { ThisThread().connections.push_back(connection); }
-void IpcPump::Remove(IpcConnection* connection) { Erase(ThisThread().connections, connection); }
-void IpcPump::Add(IpcServer* server) { ThisThread().servers.push_back(server); }
-void IpcPump::Remove(IpcServer* server) { Erase(ThisThread().servers, server); }
+void IpcPump::Add(IpcChannel* channel) { ThisThread().channels.push_back(channel); }
+void IpcPump::Remove(IpcChannel* channel) { Erase(ThisThread().channels, channel); }
+void IpcPump::Add(IpcListener* listener) { ThisThread().listeners.push_back(listener); }
+void IpcPump::Remove(IpcListener* listener) { Erase(ThisThread().listeners, listener); }
 
 bool IpcPump::Run(const std::function<bool()>& done, Clock::time_point deadline, int extraFd, Serve serve) {
     std::vector<pollfd> fds;
-    std::vector<QPointer<IpcConnection>> connections;
-    std::vector<QPointer<IpcServer>> servers;
+    std::vector<Watched<IpcChannel>> channels;
+    std::vector<Watched<IpcListener>> listeners;
     for (;;) {
         if (done()) return true;
         if (Clock::now() >= deadline) return false;
@@ -55,47 +65,47 @@ bool IpcPump::Run(const std::function<bool()>& done, Clock::time_point deadline,
         // through a guard that notices when it is destroyed.
         const Registry& registry = ThisThread();
         fds.clear();
-        connections.clear();
-        servers.clear();
-        for (IpcConnection* c : registry.connections) {
+        channels.clear();
+        listeners.clear();
+        for (IpcChannel* c : registry.channels) {
             if (!c->m_fd) continue;
-            connections.emplace_back(c);
-            // A connection that holds too much of what its peer sent is not read until the event loop
+            channels.push_back({c, c->m_life});
+            // A channel that holds too much of what its peer sent is not read until the event loop
             // has delivered some of it; one with nothing to read or write is left out of the poll, or
             // a peer's hang-up would wake it at once, again and again.
             const short events =
-                static_cast<short>((c->holdsTooMuch() ? 0 : POLLIN) | (c->hasPendingOutput() ? POLLOUT : 0));
+                static_cast<short>((c->HoldsTooMuch() ? 0 : POLLIN) | (c->HasPendingOutput() ? POLLOUT : 0));
             fds.push_back(pollfd{events != 0 ? c->m_fd.Get() : -1, events, 0});
         }
-        for (IpcServer* s : registry.servers) {
-            servers.emplace_back(s);
-            fds.push_back(pollfd{s->m_listener.Get(), POLLIN, 0});
+        for (IpcListener* l : registry.listeners) {
+            listeners.push_back({l, l->m_life});
+            fds.push_back(pollfd{l->m_listener.Get(), POLLIN, 0});
         }
         if (extraFd >= 0) fds.push_back(pollfd{extraFd, POLLIN, 0});
 
         int rc = ::poll(fds.data(), fds.size(), PollTimeout(deadline));
         if (rc < 0) {
             if (errno == EINTR) continue;
-            qCCritical(lcQzIpc, "waiting on the endpoints failed: %s", std::strerror(errno));
+            IpcLogCritical("waiting on the endpoints failed: %s", std::strerror(errno));
             return done();
         }
         std::size_t i = 0;
-        for (QPointer<IpcConnection>& c : connections) {
+        for (const Watched<IpcChannel>& c : channels) {
             const short revents = fds[i++].revents;
             if (!c || revents == 0) continue;
-            if (revents & POLLOUT) c->writePending();
-            if (c && (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) c->readAvailable();
+            if (revents & POLLOUT) c->WritePending();
+            if (c && (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) c->ReadAvailable();
         }
-        for (QPointer<IpcServer>& s : servers) {
+        for (const Watched<IpcListener>& l : listeners) {
             const short revents = fds[i++].revents;
-            if (s && revents != 0) s->acceptPending();
+            if (l && revents != 0) l->AcceptPending();
         }
-        for (QPointer<IpcConnection>& c : connections) {
+        for (const Watched<IpcChannel>& c : channels) {
             if (!c || c->m_inbox.empty()) continue;
             if (serve == Serve::Sends)
-                c->processInbox();
+                c->ProcessInbox();
             else
-                c->scheduleInbox();  // handled from the event loop, after this wait
+                c->ScheduleInbox();  // handled from the event loop, after this wait
         }
     }
 }

@@ -1,18 +1,18 @@
 #pragma once
-// The waits a thread makes on its endpoints outside the Qt event loop: while a send waits for its
+// The waits a thread makes on its endpoints outside its event loop: while a send waits for its
 // reply, while queued posts are written out, and while the caller waits on one more descriptor.
-// During such a wait every connection and server of the thread keeps being read (up to the cap on
-// what a connection holds undelivered), written and accepted, and incoming sends are served at once (as a
+// During such a wait every channel and listener of the thread keeps being read (up to the cap on
+// what a channel holds undelivered), written and accepted, and incoming sends are served at once (as a
 // thread blocked in SendMessage still answers messages sent to it, which is why two processes sending to each
 // other cannot deadlock). Incoming posts stay queued for the event loop, and no timer, posted event or input
-// runs. Thread: each connection and server belongs to the pump of the thread that made it.
+// runs. Thread: each channel and listener belongs to the pump of the thread that made it.
 #include <chrono>
 #include <functional>
 
 namespace qz {
 
-class IpcConnection;
-class IpcServer;
+class IpcChannel;
+class IpcListener;
 
 class IpcPump {
 public:
@@ -35,12 +35,12 @@ public:
     static Clock::time_point DeadlineAfter(std::chrono::milliseconds timeout);
 
 private:
-    friend class IpcConnection;
-    friend class IpcServer;
-    static void Add(IpcConnection* connection);
-    static void Remove(IpcConnection* connection);
-    static void Add(IpcServer* server);
-    static void Remove(IpcServer* server);
+    friend class IpcChannel;
+    friend class IpcListener;
+    static void Add(IpcChannel* channel);
+    static void Remove(IpcChannel* channel);
+    static void Add(IpcListener* listener);
+    static void Remove(IpcListener* listener);
 };
 
 }  // namespace qz

@@ -32,33 +32,30 @@ std::string SafeFileName(std::string s) {
 // Enters (creating it when missing) one private level below `parent`.
 ZebUniqueFd OpenPrivateLevel(int parent, const std::string& name, const std::string& fullPath) {
     if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
-        qCWarning(lcQzIpc, "cannot create the endpoint folder %s: %s", fullPath.c_str(),
-                  std::strerror(errno));
+        IpcLogWarning("cannot create the endpoint folder %s: %s", fullPath.c_str(), std::strerror(errno));
         return ZebUniqueFd();
     }
     ZebUniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
         if (errno == ELOOP || errno == ENOTDIR)
-            qCWarning(lcQzIpc, "endpoint folder %s refused: it is a symbolic link or not a folder",
-                      fullPath.c_str());
+            IpcLogWarning("endpoint folder %s refused: it is a symbolic link or not a folder",
+                          fullPath.c_str());
         else
-            qCWarning(lcQzIpc, "cannot open the endpoint folder %s: %s", fullPath.c_str(),
-                      std::strerror(errno));
+            IpcLogWarning("cannot open the endpoint folder %s: %s", fullPath.c_str(), std::strerror(errno));
         return ZebUniqueFd();
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        qCWarning(lcQzIpc, "endpoint folder %s refused: not a folder", fullPath.c_str());
+        IpcLogWarning("endpoint folder %s refused: not a folder", fullPath.c_str());
         return ZebUniqueFd();
     }
     if (st.st_uid != ::geteuid()) {
-        qCWarning(lcQzIpc, "endpoint folder %s refused: owned by user %u", fullPath.c_str(),
-                  unsigned(st.st_uid));
+        IpcLogWarning("endpoint folder %s refused: owned by user %u", fullPath.c_str(), unsigned(st.st_uid));
         return ZebUniqueFd();
     }
     if ((st.st_mode & 077) != 0) {
-        qCWarning(lcQzIpc, "endpoint folder %s refused: others have access (mode %03o)", fullPath.c_str(),
-                  unsigned(st.st_mode & 0777));
+        IpcLogWarning("endpoint folder %s refused: others have access (mode %03o)", fullPath.c_str(),
+                      unsigned(st.st_mode & 0777));
         return ZebUniqueFd();
     }
     return fd;
@@ -90,15 +87,14 @@ std::optional<IpcRuntimeDir> IpcRuntimeDir::Open() {
     std::string base = Env("XDG_RUNTIME_DIR");
     std::string top = "quillomatics";
     if (base.empty() || base[0] != '/') {
-        if (!base.empty())
-            qCWarning(lcQzIpc, "XDG_RUNTIME_DIR is not an absolute path; using a private folder");
+        if (!base.empty()) IpcLogWarning("XDG_RUNTIME_DIR is not an absolute path; using a private folder");
         base = Env("TMPDIR");
         if (base.empty() || base[0] != '/') base = "/tmp";
         top = "quillomatics-" + std::to_string(::geteuid());
     }
     ZebUniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!baseFd) {
-        qCWarning(lcQzIpc, "cannot open %s: %s", base.c_str(), std::strerror(errno));
+        IpcLogWarning("cannot open %s: %s", base.c_str(), std::strerror(errno));
         return std::nullopt;
     }
     std::string path = base + "/" + top;
@@ -117,7 +113,7 @@ std::optional<sockaddr_un> IpcRuntimeDir::socketAddress(const std::string& name)
     int n = std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", m_fd.Get(),
                           name.c_str());
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof address.sun_path) {
-        qCWarning(lcQzIpc, "the socket name %s is too long for an address", name.c_str());
+        IpcLogWarning("the socket name %s is too long for an address", name.c_str());
         return std::nullopt;
     }
     return address;

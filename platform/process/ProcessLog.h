@@ -1,6 +1,10 @@
 #pragma once
-// Log category of the process layer ("quillomatics.process"); the application routes Qt's log
-// output to its own sinks.
-#include <QLoggingCategory>
+// The log lines of the process layer, under the category "quillomatics.process" (ZebCategoryLog says
+// where they go).
+namespace qz {
 
-Q_DECLARE_LOGGING_CATEGORY(lcQzProcess)
+inline constexpr const char* kProcessLogCategory = "quillomatics.process";
+
+void ProcessLogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace qz

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/process/ChildProcess.h"
 #include "platform/process/Pidfd.h"
-#include "platform/process/ProcessWatch.h"
+#include "platform/processqt/ChildProcess.h"
+#include "platform/processqt/ProcessWatch.h"
 #include "tests/ipc/IpcTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -5,12 +5,15 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <QtGlobal>
+#include <string>
 #include <vector>
 
-#include "platform/ipc/IpcConnection.h"
 #include "platform/ipc/IpcPump.h"
 #include "platform/ipc/IpcRuntimeDir.h"
-#include "platform/ipc/IpcServer.h"
+#include "platform/ipcqt/IpcConnection.h"
+#include "platform/ipcqt/IpcServer.h"
+#include "platform/processqt/ChildProcess.h"
 #include "tests/ipc/IpcTestNames.h"
 #include "tests/ipc/IpcTestSupport.h"
 
@@ -200,4 +203,29 @@ TEST(IpcLoopback, NamesLookUpByTheirRegisteredNames) {
     EXPECT_STREQ(IpcKindName(IpcKind::WidgetClosing), "QuillomaticseWidgetClosing");
     EXPECT_FALSE(IpcKindFromName("quillomaticsquitmessage"));
     EXPECT_EQ(IpcLookupKind(999), nullptr);
+}
+
+TEST(IpcLoopback, LinesOfTheQtFreeLayersReachQtsLoggingCategories) {
+    struct Line {
+        QtMsgType type;
+        std::string category;
+        std::string text;
+    };
+    static std::vector<Line> lines;
+    lines.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            lines.push_back({type, context.category ? context.category : "", text.toStdString()});
+        });
+    // Both lines come from the Qt-free layers below the adapters.
+    EXPECT_FALSE(IpcConnection::Connect(IpcEndpointName{"bad name", "x"}, IpcPeerRole::Child));
+    EXPECT_FALSE(ChildProcess::Spawn("/nonexistent/quillomatics", {}));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].type, QtWarningMsg);
+    EXPECT_EQ(lines[0].category, "quillomatics.ipc");
+    EXPECT_NE(lines[0].text.find("not a valid endpoint name"), std::string::npos) << lines[0].text;
+    EXPECT_EQ(lines[1].type, QtWarningMsg);
+    EXPECT_EQ(lines[1].category, "quillomatics.process");
+    EXPECT_NE(lines[1].text.find("posix_spawn"), std::string::npos) << lines[1].text;
 }

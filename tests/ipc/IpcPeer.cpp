@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ipc/IpcConnection.h"
 #include "platform/ipc/IpcFrame.h"
-#include "platform/ipc/IpcServer.h"
-#include "platform/process/ProcessWatch.h"
-#include "platform/process/SessionEndSignals.h"
+#include "platform/ipcqt/IpcConnection.h"
+#include "platform/ipcqt/IpcServer.h"
+#include "platform/processqt/ProcessWatch.h"
+#include "platform/processqt/SessionEndSignals.h"
 #include "tests/ipc/IpcTestNames.h"
 
 using namespace qz;

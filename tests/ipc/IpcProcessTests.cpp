@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ipc/IpcConnection.h"
 #include "platform/ipc/IpcPump.h"
 #include "platform/ipc/IpcRuntimeDir.h"
-#include "platform/ipc/IpcServer.h"
-#include "platform/process/ChildProcess.h"
+#include "platform/ipcqt/IpcConnection.h"
+#include "platform/ipcqt/IpcServer.h"
 #include "platform/process/Pidfd.h"
+#include "platform/processqt/ChildProcess.h"
 #include "tests/ipc/IpcTestNames.h"
 #include "tests/ipc/IpcTestSupport.h"
 #include "tests/support/TestEnvironment.h"

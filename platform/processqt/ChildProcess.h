@@ -1,11 +1,8 @@
 #pragma once
-// Stands in for CreateProcess, OpenProcess, TerminateProcess and the waits on a process handle.
-// A child is started with posix_spawn from an argument list (never a shell string), inherits no
-// descriptor but standard input, output and error, and gets the caller's environment without the
-// start-up notification tokens that belong to the caller's own launch. Each child is held through a
-// pidfd taken before it can be reaped, so termination and every query name exactly that process,
-// never a reused number. The child is reaped as soon as it ends (from the event loop), so no zombie
-// is left; one destroyed while still running is reaped later in the background.
+// Stands in for CreateProcess, OpenProcess, TerminateProcess and the waits on a process handle, for
+// a thread that runs a Qt event loop: a ProcessHandle (the start, the pidfd, termination and the
+// waits) whose child is reaped from the event loop as soon as it ends, so no zombie is left; one
+// destroyed while still running is reaped later in the background.
 // Thread: create, use and destroy a ChildProcess on one thread, which runs a Qt event loop (the
 // user-interface thread).
 #include <sys/types.h>
@@ -17,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ZebUniqueFd.h"
+#include "platform/process/ProcessHandle.h"
 
 class QEventLoop;
 class QSocketNotifier;
@@ -26,11 +23,7 @@ namespace qz {
 
 class ChildProcess : public QObject {
 public:
-    // How a child ended: its exit status, or the signal that ended it.
-    struct Exit {
-        bool signaled = false;
-        int code = 0;  // exit status, or the signal number when signaled
-    };
+    using Exit = ProcessHandle::Exit;
     enum class WaitResult { Ended, QuitRequested };
 
     // Starts `program` with argv {program, arguments...}. Returns null on failure (the reason is logged
@@ -40,13 +33,13 @@ public:
                                                int* error = nullptr);
     ~ChildProcess() override;
 
-    pid_t pid() const { return m_pid; }
-    int pidfd() const { return m_pidfd.Get(); }
+    pid_t pid() const { return m_handle.Pid(); }
+    int pidfd() const { return m_handle.Pidfd(); }
 
     // False once the child has ended; reaps it then, if the event loop has not done so yet.
     bool isRunning();
     // The exit once reaped.
-    const std::optional<Exit>& exit() const { return m_exit; }
+    const std::optional<Exit>& exit() const { return m_handle.ExitStatus(); }
 
     // Ends the child at once (SIGKILL through the pidfd). False when it had already ended.
     bool terminate();
@@ -63,17 +56,16 @@ public:
     void setFinishedHandler(std::function<void(const Exit&)> handler) { m_finished = std::move(handler); }
 
 private:
-    ChildProcess(pid_t pid, ZebUniqueFd pidfd);
+    explicit ChildProcess(ProcessHandle handle);
     void reap();
-    void onPidfdReadable();
+    void announceEnd();
 
-    pid_t m_pid;
-    ZebUniqueFd m_pidfd;
+    ProcessHandle m_handle;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    std::optional<Exit> m_exit;
     std::function<void(const Exit&)> m_finished;
     QEventLoop* m_waitLoop = nullptr;
     bool m_endedDuringWait = false;
+    bool m_announced = false;
 };
 
 }  // namespace qz

@@ -1,10 +1,9 @@
 #pragma once
 // Stands in for the manager's tray window as the one endpoint other processes find by class and
-// title (FindWindow) and message. The endpoint is claimed under a lock file, so when two managers
-// start at once exactly one holds it and the other learns that another manager runs; a socket left
-// by a manager that ended is replaced. Every connection a peer of the same user opens is owned by
-// the server; the owner sees it once it has greeted ("ready"), addresses it by its id (the endpoint
-// handle of that child) and is told when it ends, after which the id no longer resolves.
+// title (FindWindow) and message, for a thread that runs a Qt event loop. The claim, the lock and the
+// acceptance of peers are an IpcListener's; every connection a peer of the same user opens is owned
+// by the server; the owner sees it once it has greeted ("ready"), addresses it by its id (the
+// endpoint handle of that child) and is told when it ends, after which the id no longer resolves.
 // Thread: the thread that claims the endpoint (the user-interface thread), with a Qt event loop.
 #include <QObject>
 #include <chrono>
@@ -12,21 +11,19 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "platform/ZebUniqueFd.h"
-#include "platform/ipc/IpcConnection.h"
 #include "platform/ipc/IpcEndpointName.h"
-#include "platform/ipc/IpcRuntimeDir.h"
+#include "platform/ipc/IpcListener.h"
+#include "platform/ipcqt/IpcConnection.h"
 
 class QSocketNotifier;
 
 namespace qz {
 
-class IpcServer : public QObject {
+class IpcServer : public QObject, private IpcListener::Host {
 public:
-    enum class ClaimStatus { Claimed, HeldByAnother, Failed };
+    using ClaimStatus = IpcListener::ClaimStatus;
     struct Claim {
         ClaimStatus status = ClaimStatus::Failed;
         std::unique_ptr<IpcServer> server;  // set when Claimed
@@ -34,18 +31,17 @@ public:
     using ReadyHandler = std::function<void(IpcConnection& connection)>;
 
     // A peer beyond this many connections is turned away.
-    static constexpr std::size_t kMaxConnections = 1024;
+    static constexpr std::size_t kMaxConnections = IpcListener::kMaxConnections;
 
     static Claim ClaimEndpoint(const IpcEndpointName& name);
     // True while some process holds the endpoint (its lock is taken).
     static bool IsClaimed(const IpcEndpointName& name);
-    static bool IsClaimed(const IpcRuntimeDir& dir, const IpcEndpointName& name);
 
     // Writes out what is queued for every peer (bounded), closes every connection, removes the socket
     // and gives the endpoint up.
     ~IpcServer() override;
 
-    const IpcEndpointName& name() const { return m_name; }
+    const IpcEndpointName& name() const { return m_listener->Name(); }
 
     void setReadyHandler(ReadyHandler handler) { m_readyHandler = std::move(handler); }
     void setMessageHandler(IpcConnection::MessageHandler handler) { m_messageHandler = std::move(handler); }
@@ -62,20 +58,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    friend class IpcPump;
     friend class IpcConnection;
-    IpcServer(IpcRuntimeDir dir, IpcEndpointName name, ZebUniqueFd lock, ZebUniqueFd listener);
+    explicit IpcServer(std::unique_ptr<IpcListener> listener);
 
-    void acceptPending();
     void connectionReady(IpcConnection& connection);
     void retire(IpcConnection* connection);
     bool anyPendingOutput() const;
 
-    IpcRuntimeDir m_dir;
-    IpcEndpointName m_name;
-    ZebUniqueFd m_lock;
-    ZebUniqueFd m_listener;
-    std::unique_ptr<QSocketNotifier> m_notifier;  // declared after the descriptors: destroyed first
+    // IpcListener::Host
+    std::size_t ConnectionCount() const override { return m_connections.size(); }
+    void Accepted(IpcPeerSocket socket) override;
+
+    std::unique_ptr<IpcListener> m_listener;
+    std::unique_ptr<QSocketNotifier> m_notifier;  // declared after the listener: destroyed first
     std::map<std::uint64_t, std::unique_ptr<IpcConnection>> m_connections;
     std::vector<std::unique_ptr<IpcConnection>> m_retired;  // ended; destroyed from the event loop
     bool m_purgePending = false;

@@ -1,4 +1,4 @@
-#include "platform/process/ProcessWatch.h"
+#include "platform/processqt/ProcessWatch.h"
 
 #include <QMetaObject>
 #include <QSocketNotifier>
@@ -7,11 +7,13 @@
 
 #include "platform/process/Pidfd.h"
 #include "platform/process/ProcessLog.h"
+#include "platform/processqt/ZebQtCategoryLog.h"
 
 namespace qz {
 
 ProcessWatch::ProcessWatch(ZebUniqueFd pidfd, std::function<void()> onEnded)
     : m_pidfd(std::move(pidfd)), m_onEnded(std::move(onEnded)) {
+    ZebRouteCategoryLogToQt();
     if (!m_pidfd) {
         QMetaObject::invokeMethod(
             this, [this] { report(); }, Qt::QueuedConnection);
@@ -22,8 +24,9 @@ ProcessWatch::ProcessWatch(ZebUniqueFd pidfd, std::function<void()> onEnded)
 }
 
 std::unique_ptr<ProcessWatch> ProcessWatch::ForPid(pid_t pid, std::function<void()> onEnded) {
+    ZebRouteCategoryLogToQt();
     ZebUniqueFd fd = OpenPidfd(pid);
-    if (!fd) qCWarning(lcQzProcess, "cannot watch process %d: %s", pid, std::strerror(errno));
+    if (!fd) ProcessLogWarning("cannot watch process %d: %s", pid, std::strerror(errno));
     return std::make_unique<ProcessWatch>(std::move(fd), std::move(onEnded));
 }
 

@@ -1,13 +1,10 @@
-#include "platform/process/ChildProcess.h"
+#include "platform/process/ProcessHandle.h"
 
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QMetaObject>
-#include <QSocketNotifier>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -27,28 +24,6 @@ namespace {
 bool IsLaunchToken(std::string_view entry) {
     return entry.starts_with("XDG_ACTIVATION_TOKEN=") || entry.starts_with("DESKTOP_STARTUP_ID=");
 }
-
-// Reaps a child whose ChildProcess went away while it still ran. Owned by the application object
-// (Qt object tree) and deletes itself once the child is reaped.
-class OrphanReaper : public QObject {
-public:
-    OrphanReaper(ZebUniqueFd pidfd, QObject* parent)
-        : QObject(parent), m_pidfd(std::move(pidfd)), m_notifier(m_pidfd.Get(), QSocketNotifier::Read, this) {
-        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
-            siginfo_t info{};
-            if (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_pidfd.Get()), &info,
-                         WEXITED | WNOHANG) == 0 &&
-                info.si_pid == 0)
-                return;  // not yet
-            m_notifier.setEnabled(false);
-            deleteLater();
-        });
-    }
-
-private:
-    ZebUniqueFd m_pidfd;
-    QSocketNotifier m_notifier;
-};
 
 // The argument and environment arrays posix_spawn takes; the strings stay owned by the caller.
 struct SpawnVectors {
@@ -81,12 +56,12 @@ struct SpawnActions {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::Spawn(const std::string& program,
+std::optional<ProcessHandle> ProcessHandle::Spawn(const std::string& program,
                                                   const std::vector<std::string>& arguments, int* error) {
-    auto fail = [&](int err, const char* step) -> std::unique_ptr<ChildProcess> {
-        qCWarning(lcQzProcess, "cannot start %s: %s failed: %s", program.c_str(), step, std::strerror(err));
+    auto fail = [&](int err, const char* step) -> std::optional<ProcessHandle> {
+        ProcessLogWarning("cannot start %s: %s failed: %s", program.c_str(), step, std::strerror(err));
         if (error) *error = err;
-        return nullptr;
+        return std::nullopt;
     };
     if (program.empty()) return fail(ENOENT, "naming the program");
 
@@ -118,30 +93,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const std::string& program,
         ::waitpid(pid, nullptr, 0);
         return fail(err, "pidfd_open");
     }
-    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(pidfd)));
+    return ProcessHandle(pid, std::move(pidfd));
 }
 
-ChildProcess::ChildProcess(pid_t pid, ZebUniqueFd pidfd) : m_pid(pid), m_pidfd(std::move(pidfd)) {
-    if (QCoreApplication::instance() != nullptr) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_pidfd.Get(), QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { onPidfdReadable(); });
-    }
-}
-
-ChildProcess::~ChildProcess() {
-    m_notifier.reset();
-    if (!m_exit) reap();
-    if (!m_exit && m_pidfd) {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            new OrphanReaper(std::move(m_pidfd), app);  // owned by the application object
-        else
-            qCWarning(lcQzProcess, "process %d still runs and will be reaped only when this process ends",
-                      m_pid);
-    }
-}
-
-void ChildProcess::reap() {
-    if (m_exit || !m_pidfd) return;
+bool ProcessHandle::TryReap() {
+    if (m_exit || !m_pidfd) return false;
     siginfo_t info{};
     int rc;
     do {
@@ -150,69 +106,32 @@ void ChildProcess::reap() {
     } while (rc < 0 && errno == EINTR);
     if (rc < 0) {
         // ECHILD: someone else reaped it; it has ended all the same.
-        qCWarning(lcQzProcess, "waiting for process %d failed: %s", m_pid, std::strerror(errno));
+        ProcessLogWarning("waiting for process %d failed: %s", m_pid, std::strerror(errno));
         m_exit = Exit{false, -1};
     } else if (info.si_pid == 0) {
-        return;  // still running
+        return false;  // still running
     } else {
         Exit e;
         e.signaled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
         e.code = info.si_status;
         m_exit = e;
     }
-    if (m_notifier) m_notifier->setEnabled(false);
-    if (m_waitLoop) {
-        m_endedDuringWait = true;
-        m_waitLoop->quit();
-    }
-    // The handler always runs from the event loop, never from inside isRunning() or a wait.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_finished) m_finished(*m_exit);
-        },
-        Qt::QueuedConnection);
+    return true;
 }
 
-void ChildProcess::onPidfdReadable() { reap(); }
-
-bool ChildProcess::isRunning() {
-    reap();
-    return !m_exit.has_value();
-}
-
-bool ChildProcess::terminate() {
-    if (!isRunning()) return false;
+bool ProcessHandle::Kill() {
+    TryReap();
+    if (m_exit) return false;
     if (!SignalPidfd(m_pidfd.Get(), SIGKILL)) {
-        if (errno != ESRCH)
-            qCWarning(lcQzProcess, "cannot terminate process %d: %s", m_pid, std::strerror(errno));
+        if (errno != ESRCH) ProcessLogWarning("cannot terminate process %d: %s", m_pid, std::strerror(errno));
         return false;
     }
     return true;
 }
 
-ChildProcess::WaitResult ChildProcess::waitServingEvents() {
-    if (!isRunning()) return WaitResult::Ended;
-    if (!m_notifier) {
-        waitForExit(std::chrono::milliseconds(-1));
-        return WaitResult::Ended;
-    }
-    QEventLoop loop;
-    m_waitLoop = &loop;
-    m_endedDuringWait = false;
-    int code = loop.exec();
-    m_waitLoop = nullptr;
-    if (m_endedDuringWait) return WaitResult::Ended;
-    // The application was told to quit while we waited: that ended our loop too. Ask again, so the
-    // loop that runs next (the main loop, or one not yet started) ends as well.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
-    return WaitResult::QuitRequested;
-}
-
-bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
-    if (!isRunning()) return true;
+bool ProcessHandle::WaitForExit(std::chrono::milliseconds timeout) {
+    TryReap();
+    if (m_exit) return true;
     using Clock = std::chrono::steady_clock;
     // A time-out too long for the clock to add (compared in milliseconds, as converting it would
     // overflow too) waits without a limit.
@@ -226,7 +145,7 @@ bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
         if (!unbounded) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
-                reap();
+                TryReap();
                 break;
             }
             ms = static_cast<int>(std::min<long long>(left, INT_MAX));
@@ -234,7 +153,7 @@ bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
         pollfd p{m_pidfd.Get(), POLLIN, 0};
         int rc = ::poll(&p, 1, ms);
         if (rc < 0 && errno != EINTR) break;
-        reap();
+        TryReap();
     }
     return m_exit.has_value();
 }

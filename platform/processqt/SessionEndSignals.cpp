@@ -1,0 +1,29 @@
+#include "platform/processqt/SessionEndSignals.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include "platform/processqt/ZebQtCategoryLog.h"
+
+namespace qz {
+
+SessionEndSignals::SessionEndSignals(std::function<void(int)> onSessionEnd)
+    : m_onSessionEnd(std::move(onSessionEnd)) {
+    ZebRouteCategoryLogToQt();
+    m_trap.emplace();
+    if (!m_trap->IsActive()) return;
+    m_notifier = std::make_unique<QSocketNotifier>(m_trap->Fd(), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { drain(); });
+}
+
+SessionEndSignals::~SessionEndSignals() = default;
+
+void SessionEndSignals::drain() {
+    QPointer<SessionEndSignals> self(this);
+    m_trap->Drain([&](int signal) {
+        if (m_onSessionEnd) m_onSessionEnd(signal);
+        return !self.isNull();
+    });
+}
+
+}  // namespace qz
