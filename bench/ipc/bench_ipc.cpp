@@ -79,20 +79,20 @@ int IpcPeer(QCoreApplication& app) {
     auto c = IpcConnection::Connect(kEndpoint, IpcPeerRole::Child);
     if (!c) return 1;
     std::int64_t count = 0;
-    c->setClosedHandler([&](IpcConnection&) { app.exit(0); });
-    c->setMessageHandler([&](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
+    c->SetClosedHandler([&](IpcConnection&) { app.exit(0); });
+    c->SetMessageHandler([&](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
         if (m.kind == IpcKind::TellWidget) {
             if (IpcConnection::InSendMessage()) return static_cast<std::int64_t>(m.copyData->size());
             ++count;
         } else if (m.kind == IpcKind::ShowWidget) {
-            from.post(Message(IpcKind::Lumivane, count));
+            from.Post(Message(IpcKind::Lumivane, count));
             count = 0;
         } else if (m.kind == IpcKind::Quit) {
             app.exit(0);
         }
         return 0;
     });
-    c->post(Message(IpcKind::WidgetRunning, ::getpid()));
+    c->Post(Message(IpcKind::WidgetRunning, ::getpid()));
     return app.exec();
 }
 
@@ -108,17 +108,17 @@ struct Peers {
     std::unique_ptr<ChildProcess> barePeer;
     std::int64_t acknowledged = -1;
 
-    bool start() {
+    bool Start() {
         IpcServer::Claim claim = IpcServer::ClaimEndpoint(kEndpoint);
         if (claim.status != IpcServer::ClaimStatus::Claimed) return false;
         server = std::move(claim.server);
-        server->setMessageHandler([this](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
+        server->SetMessageHandler([this](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
             if (m.kind == IpcKind::WidgetRunning) child = &from;
             if (m.kind == IpcKind::Lumivane) acknowledged = m.wParam;
             return 0;
         });
         ipcPeer = ChildProcess::Spawn(SelfExecutablePath(), {"--ipc-peer"});
-        if (!ipcPeer || !spinUntil([this] { return child != nullptr; })) return false;
+        if (!ipcPeer || !SpinUntil([this] { return child != nullptr; })) return false;
 
         const std::string path = folder + "/bare.sock";
         bareListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -134,17 +134,17 @@ struct Peers {
         return bare >= 0;
     }
 
-    void stop() {
-        if (child) child->post(Message(IpcKind::Quit));
+    void Stop() {
+        if (child) child->Post(Message(IpcKind::Quit));
         if (bare >= 0) ::close(bare);
         if (bareListener >= 0) ::close(bareListener);
-        if (ipcPeer) ipcPeer->waitForExit(2s);
-        if (barePeer) barePeer->waitForExit(2s);
+        if (ipcPeer) ipcPeer->WaitForExit(2s);
+        if (barePeer) barePeer->WaitForExit(2s);
         server.reset();
     }
 
     template <typename F>
-    bool spinUntil(F condition) {
+    bool SpinUntil(F condition) {
         QEventLoop loop;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
@@ -173,7 +173,7 @@ void BM_BareSocketRoundTrip100(benchmark::State& state) {
 void BM_IpcSendRoundTrip100(benchmark::State& state) {
     const IpcMessage message = Text100(IpcKind::TellWidget);
     for (auto _ : state) {
-        std::optional<std::int64_t> r = g_peers->child->send(message);
+        std::optional<std::int64_t> r = g_peers->child->Send(message);
         if (r != static_cast<std::int64_t>(kSize)) {
             state.SkipWithError("no answer from the peer");
             break;
@@ -201,9 +201,9 @@ void BM_IpcPosts100(benchmark::State& state) {
     for (auto _ : state) {
         // kBurst posts, the last one asking for the count: it comes back once all of them were handled.
         g_peers->acknowledged = -1;
-        for (int i = 0; i < kBurst - 1; ++i) g_peers->child->post(message);
-        g_peers->child->post(Message(IpcKind::ShowWidget));
-        if (!g_peers->spinUntil([] { return g_peers->acknowledged == kBurst - 1; })) {
+        for (int i = 0; i < kBurst - 1; ++i) g_peers->child->Post(message);
+        g_peers->child->Post(Message(IpcKind::ShowWidget));
+        if (!g_peers->SpinUntil([] { return g_peers->acknowledged == kBurst - 1; })) {
             state.SkipWithError("the peer did not acknowledge the burst");
             break;
         }
@@ -235,13 +235,13 @@ int main(int argc, char** argv) {
         Peers peers;
         peers.folder = folder;
         g_peers = &peers;
-        if (!peers.start()) {
+        if (!peers.Start()) {
             std::fprintf(stderr, "cannot start the peers\n");
             rc = 1;
         } else {
             benchmark::RunSpecifiedBenchmarks();
         }
-        peers.stop();
+        peers.Stop();
         g_peers = nullptr;
     }
     benchmark::Shutdown();

@@ -36,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool failed = false;
     for (std::size_t offset = 0; offset < length; offset += piece) {
         const std::size_t n = length - offset < piece ? length - offset : piece;
-        decoder.feed(bytes + offset, n);
+        decoder.Feed(bytes + offset, n);
         for (;;) {
             qz::IpcFrame frame;
-            const qz::IpcFrameDecoder::Status status = decoder.next(frame);
+            const qz::IpcFrameDecoder::Status status = decoder.Next(frame);
             if (status == qz::IpcFrameDecoder::Status::NeedMore) break;
             if (status == qz::IpcFrameDecoder::Status::Error) {
                 failed = true;
-                Check(decoder.error() != qz::IpcFrameDecoder::Error::None);
+                Check(decoder.GetError() != qz::IpcFrameDecoder::Error::None);
                 break;
             }
             Check(!failed);
@@ -51,17 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(frame.payloadIsUtf8 == qz::IpcIsValidUtf8(frame.payload));
 
             std::string encoded;
-            frame.appendTo(encoded);
+            frame.AppendTo(encoded);
             qz::IpcFrameDecoder again;
-            again.feed(encoded.data(), encoded.size());
+            again.Feed(encoded.data(), encoded.size());
             qz::IpcFrame copy;
-            Check(again.next(copy) == qz::IpcFrameDecoder::Status::Frame);
+            Check(again.Next(copy) == qz::IpcFrameDecoder::Status::Frame);
             Check(SameFrame(frame, copy));
-            Check(again.buffered() == 0);
+            Check(again.Buffered() == 0);
         }
         if (failed) {
             qz::IpcFrame after;
-            Check(decoder.next(after) == qz::IpcFrameDecoder::Status::Error);
+            Check(decoder.Next(after) == qz::IpcFrameDecoder::Status::Error);
             break;
         }
     }

@@ -56,20 +56,20 @@ const char* KindText(std::uint16_t kind) {
 bool IpcChannel::InSendMessage() { return t_inSend; }
 
 std::optional<IpcPeerSocket> IpcChannel::Dial(const IpcEndpointName& name, std::chrono::milliseconds wait) {
-    if (!name.isValid()) {
-        IpcLogWarning("cannot connect to %s: not a valid endpoint name", name.describe().c_str());
+    if (!name.IsValid()) {
+        IpcLogWarning("cannot connect to %s: not a valid endpoint name", name.Describe().c_str());
         return std::nullopt;
     }
     std::optional<IpcRuntimeDir> dir = IpcRuntimeDir::Open();
     if (!dir) return std::nullopt;
-    const std::optional<sockaddr_un> address = dir->socketAddress(name.socketFileName());
+    const std::optional<sockaddr_un> address = dir->SocketAddress(name.SocketFileName());
     if (!address) return std::nullopt;
     const auto deadline = IpcPump::DeadlineAfter(wait);
     IpcPeerSocket socket;
     for (;;) {
         socket.fd.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (!socket.fd) {
-            IpcLogWarning("cannot connect to %s: socket failed: %s", name.describe().c_str(),
+            IpcLogWarning("cannot connect to %s: socket failed: %s", name.Describe().c_str(),
                           std::strerror(errno));
             return std::nullopt;
         }
@@ -77,26 +77,26 @@ std::optional<IpcPeerSocket> IpcChannel::Dial(const IpcEndpointName& name, std::
             break;
         const int err = errno;
         if (err != ENOENT && err != ECONNREFUSED && err != EAGAIN && err != EINTR) {
-            IpcLogWarning("cannot connect to %s: %s", name.describe().c_str(), std::strerror(err));
+            IpcLogWarning("cannot connect to %s: %s", name.Describe().c_str(), std::strerror(err));
             return std::nullopt;
         }
         // Refused or missing: either nobody holds the endpoint (a stale socket of a process that has
         // ended), or its owner has claimed it and is about to listen.
         if (!IpcListener::IsClaimed(*dir, name)) return std::nullopt;
         if (std::chrono::steady_clock::now() >= deadline) {
-            IpcLogWarning("%s is held but does not accept connections", name.describe().c_str());
+            IpcLogWarning("%s is held but does not accept connections", name.Describe().c_str());
             return std::nullopt;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     socklen_t length = sizeof socket.peer;
     if (::getsockopt(socket.fd.Get(), SOL_SOCKET, SO_PEERCRED, &socket.peer, &length) != 0) {
-        IpcLogWarning("cannot connect to %s: no peer credentials: %s", name.describe().c_str(),
+        IpcLogWarning("cannot connect to %s: no peer credentials: %s", name.Describe().c_str(),
                       std::strerror(errno));
         return std::nullopt;
     }
     if (socket.peer.uid != ::geteuid()) {
-        IpcLogWarning("refused %s: it is held by process %d of user %u", name.describe().c_str(),
+        IpcLogWarning("refused %s: it is held by process %d of user %u", name.Describe().c_str(),
                       socket.peer.pid, unsigned(socket.peer.uid));
         return std::nullopt;
     }
@@ -138,7 +138,7 @@ bool IpcChannel::Enqueue(const IpcFrame& frame) {
                       KindText(frame.kind), m_peer.pid, m_out.size() - m_outOffset);
         return false;
     }
-    frame.appendTo(m_out);
+    frame.AppendTo(m_out);
     return WritePending();
 }
 
@@ -184,7 +184,7 @@ void IpcChannel::ReadAvailable() {
     while (m_fd && total < kReadBudget && !HoldsTooMuch()) {
         ssize_t n = ::recv(m_fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
-            m_decoder.feed(buffer, static_cast<std::size_t>(n));
+            m_decoder.Feed(buffer, static_cast<std::size_t>(n));
             total += static_cast<std::size_t>(n);
             continue;
         }
@@ -198,7 +198,7 @@ void IpcChannel::ReadAvailable() {
     }
     IpcFrame frame;
     for (;;) {
-        IpcFrameDecoder::Status status = m_decoder.next(frame);
+        IpcFrameDecoder::Status status = m_decoder.Next(frame);
         if (status == IpcFrameDecoder::Status::Frame) {
             m_heldBytes += Footprint(frame);
             m_inbox.push_back(std::move(frame));
@@ -208,7 +208,7 @@ void IpcChannel::ReadAvailable() {
         if (status == IpcFrameDecoder::Status::Error) {
             // The frames before the bad one were sound and are still handled.
             IpcLogWarning("process %d sent %s; connection closed", m_peer.pid,
-                          IpcFrameDecoder::ErrorText(m_decoder.error()));
+                          IpcFrameDecoder::ErrorText(m_decoder.GetError()));
             MarkClosed("protocol error");
         }
         break;

@@ -136,7 +136,7 @@ private:
     };
 
     // What this channel holds of what the peer sent: read and not yet decoded, handled or delivered.
-    bool HoldsTooMuch() const { return m_heldBytes + m_decoder.buffered() >= kMaxHeldBytes; }
+    bool HoldsTooMuch() const { return m_heldBytes + m_decoder.Buffered() >= kMaxHeldBytes; }
     void ResumeReading();
     bool Enqueue(const IpcFrame& frame);
     bool WritePending();

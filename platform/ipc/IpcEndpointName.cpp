@@ -14,6 +14,6 @@ bool IsNamePart(const std::string& s) {
 
 }  // namespace
 
-bool IpcEndpointName::isValid() const { return IsNamePart(className) && IsNamePart(title); }
+bool IpcEndpointName::IsValid() const { return IsNamePart(className) && IsNamePart(title); }
 
 }  // namespace qz

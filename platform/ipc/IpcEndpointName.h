@@ -15,10 +15,10 @@ struct IpcEndpointName {
 
     // Both parts non-empty, at most kMaxPart long and made of letters, digits, '_' and '-' only, so
     // the pair can name files.
-    bool isValid() const;
-    std::string socketFileName() const { return className + "." + title + ".sock"; }
-    std::string lockFileName() const { return className + "." + title + ".lock"; }
-    std::string describe() const { return "\"" + className + "\"/\"" + title + "\""; }
+    bool IsValid() const;
+    std::string SocketFileName() const { return className + "." + title + ".sock"; }
+    std::string LockFileName() const { return className + "." + title + ".lock"; }
+    std::string Describe() const { return "\"" + className + "\"/\"" + title + "\""; }
 };
 
 }  // namespace qz

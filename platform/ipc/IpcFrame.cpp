@@ -11,7 +11,7 @@ void Put(std::string& out, T value) {
 
 }  // namespace
 
-void IpcFrame::appendTo(std::string& out) const {
+void IpcFrame::AppendTo(std::string& out) const {
     out.reserve(out.size() + kHeaderSize + payload.size());
     Put<std::uint32_t>(out, kMagic);
     Put<std::uint8_t>(out, kVersion);

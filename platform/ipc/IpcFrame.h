@@ -35,7 +35,7 @@ struct IpcFrame {
     bool payloadIsUtf8 = true;
 
     // Appends the encoded frame to `out`.
-    void appendTo(std::string& out) const;
+    void AppendTo(std::string& out) const;
 };
 
 }  // namespace qz

@@ -18,7 +18,7 @@ T Get(const char* p) {
 
 }  // namespace
 
-void IpcFrameDecoder::feed(const char* data, std::size_t size) {
+void IpcFrameDecoder::Feed(const char* data, std::size_t size) {
     if (m_error != Error::None) return;
     // Drop what was consumed before appending, so the buffer holds little beyond unread frames.
     if (m_offset > 0 && (m_offset == m_buffer.size() || m_offset >= 64 * 1024)) {
@@ -28,9 +28,9 @@ void IpcFrameDecoder::feed(const char* data, std::size_t size) {
     m_buffer.append(data, size);
 }
 
-IpcFrameDecoder::Status IpcFrameDecoder::next(IpcFrame& out) {
+IpcFrameDecoder::Status IpcFrameDecoder::Next(IpcFrame& out) {
     if (m_error != Error::None) return Status::Error;
-    if (buffered() < IpcFrame::kHeaderSize) return Status::NeedMore;
+    if (Buffered() < IpcFrame::kHeaderSize) return Status::NeedMore;
     const char* h = m_buffer.data() + m_offset;
     if (Get<std::uint32_t>(h) != IpcFrame::kMagic) {
         m_error = Error::BadMagic;
@@ -49,7 +49,7 @@ IpcFrameDecoder::Status IpcFrameDecoder::next(IpcFrame& out) {
         return Status::Error;
     }
     const std::size_t length = Get<std::uint32_t>(h + 32);
-    if (buffered() < IpcFrame::kHeaderSize + length) return Status::NeedMore;
+    if (Buffered() < IpcFrame::kHeaderSize + length) return Status::NeedMore;
 
     out.type = static_cast<IpcFrameType>(h[5]);
     out.flags = static_cast<std::uint8_t>(h[6]);

@@ -15,13 +15,13 @@ public:
     enum class Status { NeedMore, Frame, Error };
     enum class Error { None, BadMagic, BadVersion, BadType, TooLarge };
 
-    void feed(const char* data, std::size_t size);
+    void Feed(const char* data, std::size_t size);
     // The next whole frame, if one has arrived. Once an error is found, every call returns Error.
-    Status next(IpcFrame& out);
+    Status Next(IpcFrame& out);
 
-    Error error() const { return m_error; }
+    Error GetError() const { return m_error; }
     static const char* ErrorText(Error error);
-    std::size_t buffered() const { return m_buffer.size() - m_offset; }
+    std::size_t Buffered() const { return m_buffer.size() - m_offset; }
 
 private:
     std::string m_buffer;

@@ -107,7 +107,7 @@ std::optional<IpcRuntimeDir> IpcRuntimeDir::Open() {
     return IpcRuntimeDir(std::move(displayFd), std::move(path));
 }
 
-std::optional<sockaddr_un> IpcRuntimeDir::socketAddress(const std::string& name) const {
+std::optional<sockaddr_un> IpcRuntimeDir::SocketAddress(const std::string& name) const {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     int n = std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", m_fd.Get(),

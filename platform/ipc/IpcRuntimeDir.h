@@ -23,11 +23,11 @@ public:
     // reduced to a safe file name; "nodisplay" when neither is set.
     static std::string DisplayTag();
 
-    int fd() const { return m_fd.Get(); }
-    const std::string& path() const { return m_path; }
+    int Fd() const { return m_fd.Get(); }
+    const std::string& Path() const { return m_path; }
     // A socket address for `name` inside the folder, reached through the held descriptor; nothing
     // (with a log line) when it does not fit into an address.
-    std::optional<sockaddr_un> socketAddress(const std::string& name) const;
+    std::optional<sockaddr_un> SocketAddress(const std::string& name) const;
 
 private:
     IpcRuntimeDir(ZebUniqueFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}

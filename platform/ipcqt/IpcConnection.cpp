@@ -44,26 +44,26 @@ std::unique_ptr<IpcConnection> IpcConnection::Connect(const IpcEndpointName& nam
     return connection;
 }
 
-bool IpcConnection::onOwnThread(const char* what) const {
+bool IpcConnection::OnOwnThread(const char* what) const {
     if (QThread::currentThread() == thread()) return true;
     IpcLogCritical("%s on a connection from a thread that does not own it; refused", what);
     return false;
 }
 
-bool IpcConnection::post(const IpcMessage& message) { return onOwnThread("post") && m_channel.Post(message); }
+bool IpcConnection::Post(const IpcMessage& message) { return OnOwnThread("post") && m_channel.Post(message); }
 
-std::optional<std::int64_t> IpcConnection::send(const IpcMessage& message,
+std::optional<std::int64_t> IpcConnection::Send(const IpcMessage& message,
                                                 std::chrono::milliseconds timeout) {
-    if (!onOwnThread("send")) return std::nullopt;
+    if (!OnOwnThread("send")) return std::nullopt;
     return m_channel.Send(message, timeout);
 }
 
-bool IpcConnection::flush(std::chrono::milliseconds timeout) {
-    return onOwnThread("flush") && m_channel.Flush(timeout);
+bool IpcConnection::Flush(std::chrono::milliseconds timeout) {
+    return OnOwnThread("flush") && m_channel.Flush(timeout);
 }
 
-void IpcConnection::close() {
-    if (onOwnThread("close")) m_channel.Close();
+void IpcConnection::Close() {
+    if (OnOwnThread("close")) m_channel.Close();
 }
 
 void IpcConnection::WatchRead(bool on) { m_readNotifier->setEnabled(on); }
@@ -81,14 +81,14 @@ std::optional<std::int64_t> IpcConnection::Handle(const IpcMessage& message) {
 }
 
 void IpcConnection::Ready() {
-    if (m_server) m_server->connectionReady(*this);
+    if (m_server) m_server->ConnectionReady(*this);
 }
 
 void IpcConnection::Ended(bool announced) {
     QPointer<IpcConnection> self(this);
     ClosedHandler handler = m_closedHandler;
     if (handler && announced) handler(*this);  // a peer that never greeted was never announced
-    if (self && m_server) m_server->retire(this);
+    if (self && m_server) m_server->Retire(this);
 }
 
 bool IpcConnection::event(QEvent* event) {

@@ -52,29 +52,29 @@ public:
     ~IpcConnection() override;
 
     // The endpoint handle: unique in this process, never reused.
-    std::uint64_t id() const { return m_channel.Id(); }
-    pid_t peerPid() const { return m_channel.PeerPid(); }
-    uid_t peerUid() const { return m_channel.PeerUid(); }
-    IpcPeerRole peerRole() const { return m_channel.PeerRole(); }
-    bool isOpen() const { return m_channel.IsOpen(); }
+    std::uint64_t Id() const { return m_channel.Id(); }
+    pid_t PeerPid() const { return m_channel.PeerPid(); }
+    uid_t PeerUid() const { return m_channel.PeerUid(); }
+    IpcPeerRole PeerRole() const { return m_channel.PeerRole(); }
+    bool IsOpen() const { return m_channel.IsOpen(); }
 
     // False when the connection is closed, the text is not UTF-8 or too long, or the queue is full.
-    bool post(const IpcMessage& message);
+    bool Post(const IpcMessage& message);
     // The receiver's result (0 when no handler took the message); nothing when the connection is
     // closed or closes meanwhile, or no answer came within the time-out.
-    std::optional<std::int64_t> send(const IpcMessage& message,
+    std::optional<std::int64_t> Send(const IpcMessage& message,
                                      std::chrono::milliseconds timeout = kDefaultSendTimeout);
     // Writes out every queued post, serving incoming sends meanwhile; true when nothing is left.
-    bool flush(std::chrono::milliseconds timeout = kTeardownFlush);
+    bool Flush(std::chrono::milliseconds timeout = kTeardownFlush);
     // Writes out what is queued (bounded), then closes; the end is reported like any other.
-    void close();
+    void Close();
 
     // A pidfd for the peer process, taken so that it names the peer and no later process with its
     // number; invalid when the peer has already gone.
-    ZebUniqueFd peerPidfd() const { return m_channel.PeerPidfd(); }
+    ZebUniqueFd PeerPidfd() const { return m_channel.PeerPidfd(); }
 
-    void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
-    void setClosedHandler(ClosedHandler handler) { m_closedHandler = std::move(handler); }
+    void SetMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
+    void SetClosedHandler(ClosedHandler handler) { m_closedHandler = std::move(handler); }
 
     // True while the innermost handler running on this thread runs for a send from another process.
     static bool InSendMessage() { return IpcChannel::InSendMessage(); }
@@ -88,7 +88,7 @@ private:
     // `server` null: made by Connect, greeted already (its own greeting is the first frame it writes).
     IpcConnection(IpcPeerSocket socket, IpcServer* server);
 
-    bool onOwnThread(const char* what) const;
+    bool OnOwnThread(const char* what) const;
 
     // IpcChannel::Host
     void WatchRead(bool on) override;

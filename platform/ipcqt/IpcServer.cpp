@@ -37,8 +37,8 @@ IpcServer::IpcServer(std::unique_ptr<IpcListener> listener) : m_listener(std::mo
 
 IpcServer::~IpcServer() {
     // One bounded flush for all peers together; a peer that still does not read loses the rest.
-    if (anyPendingOutput())
-        IpcPump::Run([this] { return !anyPendingOutput(); },
+    if (AnyPendingOutput())
+        IpcPump::Run([this] { return !AnyPendingOutput(); },
                      IpcPump::DeadlineAfter(IpcConnection::kTeardownFlush), -1, IpcPump::Serve::Nothing);
     for (auto& [id, connection] : m_connections) {
         IpcChannel& channel = connection->m_channel;
@@ -55,25 +55,25 @@ IpcServer::~IpcServer() {
 
 void IpcServer::Accepted(IpcPeerSocket socket) {
     std::unique_ptr<IpcConnection> connection(new IpcConnection(std::move(socket), this));
-    connection->setMessageHandler([this](IpcConnection& from, const IpcMessage& message) -> std::int64_t {
+    connection->SetMessageHandler([this](IpcConnection& from, const IpcMessage& message) -> std::int64_t {
         IpcConnection::MessageHandler handler = m_messageHandler;
         return handler ? handler(from, message) : 0;
     });
-    connection->setClosedHandler([this](IpcConnection& ended) {
+    connection->SetClosedHandler([this](IpcConnection& ended) {
         IpcConnection::ClosedHandler handler = m_closedHandler;
         if (handler) handler(ended);
     });
-    const std::uint64_t id = connection->id();
+    const std::uint64_t id = connection->Id();
     m_connections.emplace(id, std::move(connection));
 }
 
-void IpcServer::connectionReady(IpcConnection& connection) {
+void IpcServer::ConnectionReady(IpcConnection& connection) {
     ReadyHandler handler = m_readyHandler;
     if (handler) handler(connection);
 }
 
-void IpcServer::retire(IpcConnection* connection) {
-    auto it = m_connections.find(connection->id());
+void IpcServer::Retire(IpcConnection* connection) {
+    auto it = m_connections.find(connection->Id());
     if (it == m_connections.end()) return;
     m_retired.push_back(std::move(it->second));
     m_connections.erase(it);
@@ -92,26 +92,26 @@ bool IpcServer::event(QEvent* event) {
     return QObject::event(event);
 }
 
-IpcConnection* IpcServer::connection(std::uint64_t id) const {
+IpcConnection* IpcServer::Connection(std::uint64_t id) const {
     auto it = m_connections.find(id);
     return it == m_connections.end() ? nullptr : it->second.get();
 }
 
-std::vector<IpcConnection*> IpcServer::connections() const {
+std::vector<IpcConnection*> IpcServer::Connections() const {
     std::vector<IpcConnection*> result;
     for (const auto& [id, connection] : m_connections)
-        if (connection->m_channel.HasGreeted() && connection->isOpen()) result.push_back(connection.get());
+        if (connection->m_channel.HasGreeted() && connection->IsOpen()) result.push_back(connection.get());
     return result;
 }
 
-bool IpcServer::anyPendingOutput() const {
+bool IpcServer::AnyPendingOutput() const {
     for (const auto& [id, connection] : m_connections)
-        if (connection->isOpen() && connection->m_channel.HasPendingOutput()) return true;
+        if (connection->IsOpen() && connection->m_channel.HasPendingOutput()) return true;
     return false;
 }
 
-bool IpcServer::flush(std::chrono::milliseconds timeout) {
-    return IpcPump::Run([this] { return !anyPendingOutput(); }, IpcPump::DeadlineAfter(timeout), -1,
+bool IpcServer::Flush(std::chrono::milliseconds timeout) {
+    return IpcPump::Run([this] { return !AnyPendingOutput(); }, IpcPump::DeadlineAfter(timeout), -1,
                         IpcPump::Serve::Sends);
 }
 

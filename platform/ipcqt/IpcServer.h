@@ -41,18 +41,18 @@ public:
     // and gives the endpoint up.
     ~IpcServer() override;
 
-    const IpcEndpointName& name() const { return m_listener->Name(); }
+    const IpcEndpointName& Name() const { return m_listener->Name(); }
 
-    void setReadyHandler(ReadyHandler handler) { m_readyHandler = std::move(handler); }
-    void setMessageHandler(IpcConnection::MessageHandler handler) { m_messageHandler = std::move(handler); }
-    void setClosedHandler(IpcConnection::ClosedHandler handler) { m_closedHandler = std::move(handler); }
+    void SetReadyHandler(ReadyHandler handler) { m_readyHandler = std::move(handler); }
+    void SetMessageHandler(IpcConnection::MessageHandler handler) { m_messageHandler = std::move(handler); }
+    void SetClosedHandler(IpcConnection::ClosedHandler handler) { m_closedHandler = std::move(handler); }
 
     // The connection with this id, or null when it has ended (or never was).
-    IpcConnection* connection(std::uint64_t id) const;
-    std::vector<IpcConnection*> connections() const;
+    IpcConnection* Connection(std::uint64_t id) const;
+    std::vector<IpcConnection*> Connections() const;
 
     // Writes out every queued post to every peer, serving incoming sends meanwhile.
-    bool flush(std::chrono::milliseconds timeout = IpcConnection::kTeardownFlush);
+    bool Flush(std::chrono::milliseconds timeout = IpcConnection::kTeardownFlush);
 
 protected:
     bool event(QEvent* event) override;
@@ -61,9 +61,9 @@ private:
     friend class IpcConnection;
     explicit IpcServer(std::unique_ptr<IpcListener> listener);
 
-    void connectionReady(IpcConnection& connection);
-    void retire(IpcConnection* connection);
-    bool anyPendingOutput() const;
+    void ConnectionReady(IpcConnection& connection);
+    void Retire(IpcConnection* connection);
+    bool AnyPendingOutput() const;
 
     // IpcListener::Host
     std::size_t ConnectionCount() const override { return m_connections.size(); }

@@ -45,7 +45,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const std::string& program,
 ChildProcess::ChildProcess(ProcessHandle handle) : m_handle(std::move(handle)) {
     if (QCoreApplication::instance() != nullptr) {
         m_notifier = std::make_unique<QSocketNotifier>(m_handle.Pidfd(), QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { reap(); });
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Reap(); });
     }
 }
 
@@ -61,14 +61,14 @@ ChildProcess::~ChildProcess() {
     }
 }
 
-void ChildProcess::reap() {
+void ChildProcess::Reap() {
     m_handle.TryReap();
-    announceEnd();
+    AnnounceEnd();
 }
 
 // Once the child is reaped (here, or by a wait of the handle): the wait loop ends and the handler
-// is called from the event loop, never from inside isRunning() or a wait.
-void ChildProcess::announceEnd() {
+// is called from the event loop, never from inside IsRunning() or a wait.
+void ChildProcess::AnnounceEnd() {
     if (m_announced || !m_handle.ExitStatus()) return;
     m_announced = true;
     if (m_notifier) m_notifier->setEnabled(false);
@@ -84,21 +84,21 @@ void ChildProcess::announceEnd() {
         Qt::QueuedConnection);
 }
 
-bool ChildProcess::isRunning() {
-    reap();
+bool ChildProcess::IsRunning() {
+    Reap();
     return !m_handle.ExitStatus().has_value();
 }
 
-bool ChildProcess::terminate() {
+bool ChildProcess::Terminate() {
     const bool killed = m_handle.Kill();
-    announceEnd();
+    AnnounceEnd();
     return killed;
 }
 
-ChildProcess::WaitResult ChildProcess::waitServingEvents() {
-    if (!isRunning()) return WaitResult::Ended;
+ChildProcess::WaitResult ChildProcess::WaitServingEvents() {
+    if (!IsRunning()) return WaitResult::Ended;
     if (!m_notifier) {
-        waitForExit(std::chrono::milliseconds(-1));
+        WaitForExit(std::chrono::milliseconds(-1));
         return WaitResult::Ended;
     }
     QEventLoop loop;
@@ -115,9 +115,9 @@ ChildProcess::WaitResult ChildProcess::waitServingEvents() {
     return WaitResult::QuitRequested;
 }
 
-bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
+bool ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
     const bool ended = m_handle.WaitForExit(timeout);
-    announceEnd();
+    AnnounceEnd();
     return ended;
 }
 

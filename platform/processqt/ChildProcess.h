@@ -33,32 +33,32 @@ public:
                                                int* error = nullptr);
     ~ChildProcess() override;
 
-    pid_t pid() const { return m_handle.Pid(); }
-    int pidfd() const { return m_handle.Pidfd(); }
+    pid_t Pid() const { return m_handle.Pid(); }
+    int Pidfd() const { return m_handle.Pidfd(); }
 
     // False once the child has ended; reaps it then, if the event loop has not done so yet.
-    bool isRunning();
+    bool IsRunning();
     // The exit once reaped.
-    const std::optional<Exit>& exit() const { return m_handle.ExitStatus(); }
+    const std::optional<Exit>& ExitStatus() const { return m_handle.ExitStatus(); }
 
     // Ends the child at once (SIGKILL through the pidfd). False when it had already ended.
-    bool terminate();
+    bool Terminate();
 
     // Runs a nested event loop (timers, posted events, sockets keep being served) until the child
     // ends. A quit of the application asked for meanwhile ends the wait early and is asked for again
     // once the wait has returned, so the loop that runs next ends as it was told to.
-    WaitResult waitServingEvents();
+    WaitResult WaitServingEvents();
 
     // Waits without serving the event loop; true when the child ended within the time-out.
-    bool waitForExit(std::chrono::milliseconds timeout);
+    bool WaitForExit(std::chrono::milliseconds timeout);
 
     // Called once, through the event loop, after the child has ended and was reaped.
-    void setFinishedHandler(std::function<void(const Exit&)> handler) { m_finished = std::move(handler); }
+    void SetFinishedHandler(std::function<void(const Exit&)> handler) { m_finished = std::move(handler); }
 
 private:
     explicit ChildProcess(ProcessHandle handle);
-    void reap();
-    void announceEnd();
+    void Reap();
+    void AnnounceEnd();
 
     ProcessHandle m_handle;
     std::unique_ptr<QSocketNotifier> m_notifier;

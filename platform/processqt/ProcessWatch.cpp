@@ -16,11 +16,11 @@ ProcessWatch::ProcessWatch(ZebUniqueFd pidfd, std::function<void()> onEnded)
     ZebRouteCategoryLogToQt();
     if (!m_pidfd) {
         QMetaObject::invokeMethod(
-            this, [this] { report(); }, Qt::QueuedConnection);
+            this, [this] { Report(); }, Qt::QueuedConnection);
         return;
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_pidfd.Get(), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { report(); });
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Report(); });
 }
 
 std::unique_ptr<ProcessWatch> ProcessWatch::ForPid(pid_t pid, std::function<void()> onEnded) {
@@ -32,7 +32,7 @@ std::unique_ptr<ProcessWatch> ProcessWatch::ForPid(pid_t pid, std::function<void
 
 ProcessWatch::~ProcessWatch() = default;
 
-void ProcessWatch::report() {
+void ProcessWatch::Report() {
     if (m_ended) return;
     m_ended = true;
     if (m_notifier) m_notifier->setEnabled(false);

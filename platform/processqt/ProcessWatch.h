@@ -23,10 +23,10 @@ public:
     static std::unique_ptr<ProcessWatch> ForPid(pid_t pid, std::function<void()> onEnded);
     ~ProcessWatch() override;
 
-    bool hasEnded() const { return m_ended; }
+    bool HasEnded() const { return m_ended; }
 
 private:
-    void report();
+    void Report();
 
     ZebUniqueFd m_pidfd;
     std::function<void()> m_onEnded;

@@ -22,10 +22,10 @@ public:
     ~SessionEndSignals() override;
 
     // False when the signals could not be taken over (another instance holds them, or no pipe).
-    bool isActive() const { return m_trap && m_trap->IsActive(); }
+    bool IsActive() const { return m_trap && m_trap->IsActive(); }
 
 private:
-    void drain();
+    void Drain();
 
     std::function<void(int)> m_onSessionEnd;
     std::optional<SessionEndTrap> m_trap;         // set up once its log lines reach Qt

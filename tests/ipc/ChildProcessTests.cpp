@@ -59,8 +59,8 @@ TEST(ChildProcess, StartsWithTheArgumentsVerbatimAndInheritsNoHandleOrLaunchToke
     auto child = ChildProcess::Spawn(QZ_IPC_PEER, all);
     ::close(leaked);
     ASSERT_TRUE(child);
-    ASSERT_TRUE(child->waitForExit(10s));
-    EXPECT_EQ(child->exit()->code, 0);
+    ASSERT_TRUE(child->WaitForExit(10s));
+    EXPECT_EQ(child->ExitStatus()->code, 0);
     std::vector<std::string> expected = args;
     expected.push_back("<unset>");
     expected.push_back("0");  // descriptors above standard error
@@ -76,21 +76,21 @@ TEST(ChildProcess, ReportsAProgramThatCannotStart) {
 TEST(ChildProcess, ATerminatedChildIsReapedAndLeavesNoZombie) {
     auto child = ChildProcess::Spawn(QZ_IPC_PEER, {"sleep"});
     ASSERT_TRUE(child);
-    const pid_t pid = child->pid();
+    const pid_t pid = child->Pid();
     int finished = 0;
-    child->setFinishedHandler([&](const ChildProcess::Exit& e) {
+    child->SetFinishedHandler([&](const ChildProcess::Exit& e) {
         ++finished;
         EXPECT_TRUE(e.signaled);
         EXPECT_EQ(e.code, SIGKILL);
     });
-    EXPECT_TRUE(child->isRunning());
-    ASSERT_TRUE(child->terminate());
+    EXPECT_TRUE(child->IsRunning());
+    ASSERT_TRUE(child->Terminate());
     // Reaped from the event loop, without anyone asking.
     ASSERT_TRUE(SpinUntil([&] { return finished == 1; }, 10s));
     EXPECT_FALSE(IsUnreapedChild(pid));
-    EXPECT_FALSE(child->isRunning());
+    EXPECT_FALSE(child->IsRunning());
     // Ended and reaped, its number may already belong to another process: nothing is sent again.
-    EXPECT_FALSE(child->terminate());
+    EXPECT_FALSE(child->Terminate());
     qztest::SpinFor(50ms);
     EXPECT_EQ(finished, 1);
 }
@@ -98,7 +98,7 @@ TEST(ChildProcess, ATerminatedChildIsReapedAndLeavesNoZombie) {
 TEST(ChildProcess, AChildGivenUpWhileRunningIsStillReaped) {
     auto child = ChildProcess::Spawn(QZ_IPC_PEER, {"sleep"});
     ASSERT_TRUE(child);
-    const pid_t pid = child->pid();
+    const pid_t pid = child->Pid();
     child.reset();
     ASSERT_EQ(::kill(pid, SIGKILL), 0);  // still our unreaped child, so the number is safe here
     EXPECT_TRUE(SpinUntil([&] { return !IsUnreapedChild(pid); }, 10s));
@@ -111,23 +111,23 @@ TEST(ChildProcess, TheWaitKeepsTheEventLoopRunning) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
-    EXPECT_EQ(child->waitServingEvents(), ChildProcess::WaitResult::Ended);
+    EXPECT_EQ(child->WaitServingEvents(), ChildProcess::WaitResult::Ended);
     EXPECT_GT(ticks, 3);
-    EXPECT_EQ(child->exit()->code, 7);
-    EXPECT_FALSE(child->exit()->signaled);
+    EXPECT_EQ(child->ExitStatus()->code, 7);
+    EXPECT_FALSE(child->ExitStatus()->signaled);
 }
 
 TEST(ChildProcess, AQuitDuringTheWaitEndsItAndIsAskedForAgain) {
     auto child = ChildProcess::Spawn(QZ_IPC_PEER, {"sleep"});
     ASSERT_TRUE(child);
     QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
-    EXPECT_EQ(child->waitServingEvents(), ChildProcess::WaitResult::QuitRequested);
-    EXPECT_TRUE(child->isRunning());
+    EXPECT_EQ(child->WaitServingEvents(), ChildProcess::WaitResult::QuitRequested);
+    EXPECT_TRUE(child->IsRunning());
     // The loop that runs next ends at once, as the quit asked, not after the fallback.
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    child->terminate();
-    EXPECT_TRUE(child->waitForExit(5s));
+    child->Terminate();
+    EXPECT_TRUE(child->WaitForExit(5s));
 }
 
 TEST(ChildProcess, AWaitWithATimeOutTooLongForTheClockWaitsForTheEnd) {
@@ -136,8 +136,8 @@ TEST(ChildProcess, AWaitWithATimeOutTooLongForTheClockWaitsForTheEnd) {
         SCOPED_TRACE(timeout.count());
         auto child = ChildProcess::Spawn(QZ_IPC_PEER, {"exit", "5", "100"});
         ASSERT_TRUE(child);
-        ASSERT_TRUE(child->waitForExit(timeout));
-        EXPECT_EQ(child->exit()->code, 5);
+        ASSERT_TRUE(child->WaitForExit(timeout));
+        EXPECT_EQ(child->ExitStatus()->code, 5);
     }
 }
 
@@ -147,14 +147,14 @@ TEST(ProcessWatch, AProcessThatCannotBeOpenedCountsAsEndedAtOnce) {
     auto noSuchProcess = ProcessWatch::ForPid(0x3FFFFFFF, [&] { ++ended; });
     EXPECT_EQ(ended, 0);  // reported through the event loop, not from the constructor
     EXPECT_TRUE(SpinUntil([&] { return ended == 2; }, 1s));
-    EXPECT_TRUE(invalid.hasEnded());
+    EXPECT_TRUE(invalid.HasEnded());
 }
 
 TEST(ProcessWatch, ReportsTheEndOfAWatchedProcessOnce) {
     auto child = ChildProcess::Spawn(QZ_IPC_PEER, {"exit", "0", "100"});
     ASSERT_TRUE(child);
     int ended = 0;
-    ProcessWatch watch(OpenPidfd(child->pid()), [&] { ++ended; });
+    ProcessWatch watch(OpenPidfd(child->Pid()), [&] { ++ended; });
     ASSERT_TRUE(SpinUntil([&] { return ended == 1; }, 10s));
     qztest::SpinFor(50ms);
     EXPECT_EQ(ended, 1);

@@ -30,7 +30,7 @@ IpcFrame Make(IpcFrameType type, std::uint16_t kind, std::uint32_t seq, std::int
 
 std::string Encode(const IpcFrame& f) {
     std::string out;
-    f.appendTo(out);
+    f.AppendTo(out);
     return out;
 }
 
@@ -44,14 +44,14 @@ TEST(IpcFrameDecoder, RebuildsFramesFedOneByteAtATime) {
         Make(IpcFrameType::Reply, 3, 7, 0, -5, "", IpcFrame::kFlagHandled),
     };
     std::string stream;
-    for (const IpcFrame& f : frames) f.appendTo(stream);
+    for (const IpcFrame& f : frames) f.AppendTo(stream);
 
     IpcFrameDecoder decoder;
     std::vector<IpcFrame> out;
     IpcFrame f;
     for (char byte : stream) {
-        decoder.feed(&byte, 1);
-        while (decoder.next(f) == IpcFrameDecoder::Status::Frame) out.push_back(f);
+        decoder.Feed(&byte, 1);
+        while (decoder.Next(f) == IpcFrameDecoder::Status::Frame) out.push_back(f);
     }
     ASSERT_EQ(out.size(), frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -65,7 +65,7 @@ TEST(IpcFrameDecoder, RebuildsFramesFedOneByteAtATime) {
         EXPECT_EQ(out[i].payload, frames[i].payload);
         EXPECT_TRUE(out[i].payloadIsUtf8);
     }
-    EXPECT_EQ(decoder.buffered(), 0u);
+    EXPECT_EQ(decoder.Buffered(), 0u);
 }
 
 TEST(IpcFrameDecoder, EndsTheStreamAtAHeaderThatFailsItsChecks) {
@@ -90,14 +90,14 @@ TEST(IpcFrameDecoder, EndsTheStreamAtAHeaderThatFailsItsChecks) {
         if (c.expected == IpcFrameDecoder::Error::TooLarge) bad[32] = 1;
         const std::string good = Encode(Make(IpcFrameType::Post, 1, 0, 0, 0, ""));
         IpcFrameDecoder decoder;
-        decoder.feed(bad.data(), bad.size());
-        decoder.feed(good.data(), good.size());
+        decoder.Feed(bad.data(), bad.size());
+        decoder.Feed(good.data(), good.size());
         IpcFrame f;
-        EXPECT_EQ(decoder.next(f), IpcFrameDecoder::Status::Error);
-        EXPECT_EQ(decoder.error(), c.expected);
+        EXPECT_EQ(decoder.Next(f), IpcFrameDecoder::Status::Error);
+        EXPECT_EQ(decoder.GetError(), c.expected);
         // Nothing after a bad header is trusted, not even a sound frame.
-        decoder.feed(good.data(), good.size());
-        EXPECT_EQ(decoder.next(f), IpcFrameDecoder::Status::Error);
+        decoder.Feed(good.data(), good.size());
+        EXPECT_EQ(decoder.Next(f), IpcFrameDecoder::Status::Error);
     }
 }
 
@@ -108,18 +108,18 @@ TEST(IpcFrameDecoder, AcceptsAPayloadAtTheCapAndMarksTextThatIsNotUtf8) {
     const std::string broken =
         Encode(Make(IpcFrameType::Post, 8, 0, 0, 0, "\xc0\xaf", IpcFrame::kFlagCopyData));
     const std::string after = Encode(Make(IpcFrameType::Post, 8, 0, 3, 0, "ok", IpcFrame::kFlagCopyData));
-    decoder.feed(atCap.data(), atCap.size());
-    decoder.feed(broken.data(), broken.size());
-    decoder.feed(after.data(), after.size());
+    decoder.Feed(atCap.data(), atCap.size());
+    decoder.Feed(broken.data(), broken.size());
+    decoder.Feed(after.data(), after.size());
     IpcFrame f;
-    ASSERT_EQ(decoder.next(f), IpcFrameDecoder::Status::Frame);
+    ASSERT_EQ(decoder.Next(f), IpcFrameDecoder::Status::Frame);
     EXPECT_EQ(f.payload.size(), IpcFrame::kMaxPayload);
-    ASSERT_EQ(decoder.next(f), IpcFrameDecoder::Status::Frame);
+    ASSERT_EQ(decoder.Next(f), IpcFrameDecoder::Status::Frame);
     EXPECT_FALSE(f.payloadIsUtf8);
-    ASSERT_EQ(decoder.next(f), IpcFrameDecoder::Status::Frame);
+    ASSERT_EQ(decoder.Next(f), IpcFrameDecoder::Status::Frame);
     EXPECT_TRUE(f.payloadIsUtf8);
     EXPECT_EQ(f.wParam, 3);
-    EXPECT_EQ(decoder.next(f), IpcFrameDecoder::Status::NeedMore);
+    EXPECT_EQ(decoder.Next(f), IpcFrameDecoder::Status::NeedMore);
 }
 
 TEST(IpcUtf8, AcceptsWellFormedTextOnly) {

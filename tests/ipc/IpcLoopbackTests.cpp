@@ -38,24 +38,24 @@ TEST(IpcLoopback, PostsKeepOrderSendsReturnResultsAndEndpointsAreTheConnections)
     ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
     std::vector<Seen> seen;
     std::vector<std::uint64_t> ready;
-    claim.server->setReadyHandler([&](IpcConnection& c) { ready.push_back(c.id()); });
-    claim.server->setMessageHandler([&](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
-        seen.push_back({m, IpcConnection::InSendMessage(), from.id()});
+    claim.server->SetReadyHandler([&](IpcConnection& c) { ready.push_back(c.Id()); });
+    claim.server->SetMessageHandler([&](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
+        seen.push_back({m, IpcConnection::InSendMessage(), from.Id()});
         return m.wParam * m.lParam;
     });
 
     auto client = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
     ASSERT_TRUE(client);
-    EXPECT_EQ(client->peerPid(), ::getpid());
+    EXPECT_EQ(client->PeerPid(), ::getpid());
     std::vector<IpcMessage> toClient;
-    client->setMessageHandler([&](IpcConnection&, const IpcMessage& m) -> std::int64_t {
+    client->SetMessageHandler([&](IpcConnection&, const IpcMessage& m) -> std::int64_t {
         toClient.push_back(m);
         return 0;
     });
 
-    for (int i = 0; i < 50; ++i) ASSERT_TRUE(client->post(Text(IpcKind::TellWidget, std::to_string(i), i)));
-    ASSERT_TRUE(client->post(Msg(IpcKind::WidgetRunning, ::getpid(), 12345)));
-    EXPECT_EQ(client->send(Msg(IpcKind::ShowWidget, 6, 7)), 42);
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(client->Post(Text(IpcKind::TellWidget, std::to_string(i), i)));
+    ASSERT_TRUE(client->Post(Msg(IpcKind::WidgetRunning, ::getpid(), 12345)));
+    EXPECT_EQ(client->Send(Msg(IpcKind::ShowWidget, 6, 7)), 42);
     ASSERT_TRUE(SpinUntil([&] { return seen.size() == 52; }, 5s));
 
     ASSERT_EQ(ready.size(), 1u);
@@ -74,10 +74,10 @@ TEST(IpcLoopback, PostsKeepOrderSendsReturnResultsAndEndpointsAreTheConnections)
     EXPECT_EQ(seen[51].connection, endpoint);
 
     // The other direction, addressed by that handle.
-    IpcConnection* child = claim.server->connection(endpoint);
+    IpcConnection* child = claim.server->Connection(endpoint);
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->peerRole(), IpcPeerRole::Child);
-    ASSERT_TRUE(child->post(Msg(IpcKind::Lumivane, 1)));
+    EXPECT_EQ(child->PeerRole(), IpcPeerRole::Child);
+    ASSERT_TRUE(child->Post(Msg(IpcKind::Lumivane, 1)));
     ASSERT_TRUE(SpinUntil([&] { return toClient.size() == 1; }, 5s));
     EXPECT_EQ(toClient[0].kind, IpcKind::Lumivane);
     EXPECT_EQ(toClient[0].wParam, 1);
@@ -88,7 +88,7 @@ TEST(IpcLoopback, PostsAreDeliveredInsideAModalLoop) {
     ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
     int depth = 0;
     std::vector<std::pair<std::int64_t, int>> seen;  // wParam, loop depth at delivery
-    claim.server->setMessageHandler([&](IpcConnection&, const IpcMessage& m) -> std::int64_t {
+    claim.server->SetMessageHandler([&](IpcConnection&, const IpcMessage& m) -> std::int64_t {
         seen.emplace_back(m.wParam, depth);
         if (m.wParam == 0) {
             // A dialog's exec(), a menu, a message box: a nested loop inside a handler.
@@ -100,7 +100,7 @@ TEST(IpcLoopback, PostsAreDeliveredInsideAModalLoop) {
     });
     auto client = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
     ASSERT_TRUE(client);
-    for (int i = 0; i < 3; ++i) client->post(Msg(IpcKind::ShowWidget, i));
+    for (int i = 0; i < 3; ++i) client->Post(Msg(IpcKind::ShowWidget, i));
     ASSERT_TRUE(SpinUntil([&] { return seen.size() == 3 && depth == 0; }, 5s));
     EXPECT_EQ(seen, (std::vector<std::pair<std::int64_t, int>>{{0, 0}, {1, 1}, {2, 1}}));
 }
@@ -110,23 +110,23 @@ TEST(IpcLoopback, TheHandleOfAnEndedConnectionNoLongerResolves) {
     ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
     std::uint64_t readyId = 0, closedId = 0;
     std::size_t postsBeforeEnd = 0, posts = 0;
-    claim.server->setReadyHandler([&](IpcConnection& c) { readyId = c.id(); });
-    claim.server->setMessageHandler(
+    claim.server->SetReadyHandler([&](IpcConnection& c) { readyId = c.Id(); });
+    claim.server->SetMessageHandler(
         [&](IpcConnection&, const IpcMessage&) -> std::int64_t { return ++posts; });
-    claim.server->setClosedHandler([&](IpcConnection& c) {
-        closedId = c.id();
+    claim.server->SetClosedHandler([&](IpcConnection& c) {
+        closedId = c.Id();
         postsBeforeEnd = posts;
     });
 
     auto client = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
     ASSERT_TRUE(client);
-    for (int i = 0; i < 3; ++i) client->post(Msg(IpcKind::ShowWidget));
+    for (int i = 0; i < 3; ++i) client->Post(Msg(IpcKind::ShowWidget));
     client.reset();
     ASSERT_TRUE(SpinUntil([&] { return closedId != 0; }, 5s));
     EXPECT_EQ(closedId, readyId);
     EXPECT_EQ(postsBeforeEnd, 3u);  // the end is reported after what came before it
-    ASSERT_TRUE(SpinUntil([&] { return claim.server->connection(readyId) == nullptr; }, 5s));
-    EXPECT_TRUE(claim.server->connections().empty());
+    ASSERT_TRUE(SpinUntil([&] { return claim.server->Connection(readyId) == nullptr; }, 5s));
+    EXPECT_TRUE(claim.server->Connections().empty());
 }
 
 TEST(IpcLoopback, OneClaimAtATime) {
@@ -145,7 +145,7 @@ TEST(IpcLoopback, ASocketLeftByAnEndedManagerMeansNoManagerAndIsReplaced) {
     // A socket file with nobody listening and nobody holding the lock: what a crash leaves behind.
     auto dir = IpcRuntimeDir::Open();
     ASSERT_TRUE(dir);
-    const std::optional<sockaddr_un> address = dir->socketAddress(qztest::kEndpoint.socketFileName());
+    const std::optional<sockaddr_un> address = dir->SocketAddress(qztest::kEndpoint.SocketFileName());
     ASSERT_TRUE(address);
     int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
@@ -160,7 +160,7 @@ TEST(IpcLoopback, ASocketLeftByAnEndedManagerMeansNoManagerAndIsReplaced) {
     ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
     auto client = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
     ASSERT_TRUE(client);
-    EXPECT_TRUE(client->send(Msg(IpcKind::ShowWidget)).has_value());
+    EXPECT_TRUE(client->Send(Msg(IpcKind::ShowWidget)).has_value());
 }
 
 TEST(IpcLoopback, RefusesToSendWhatThePeerWouldDrop) {
@@ -168,16 +168,16 @@ TEST(IpcLoopback, RefusesToSendWhatThePeerWouldDrop) {
     ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
     auto client = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
     ASSERT_TRUE(client);
-    EXPECT_FALSE(client->post(Text(IpcKind::TellWidget, "\xed\xa0\x80")));
-    EXPECT_FALSE(client->send(Text(IpcKind::TellWidget, "\xff")));
-    EXPECT_FALSE(client->post(Text(IpcKind::TellWidget, std::string(IpcFrame::kMaxPayload + 1, 'a'))));
-    EXPECT_TRUE(client->post(Text(IpcKind::TellWidget, std::string(IpcFrame::kMaxPayload, 'a'))));
+    EXPECT_FALSE(client->Post(Text(IpcKind::TellWidget, "\xed\xa0\x80")));
+    EXPECT_FALSE(client->Send(Text(IpcKind::TellWidget, "\xff")));
+    EXPECT_FALSE(client->Post(Text(IpcKind::TellWidget, std::string(IpcFrame::kMaxPayload + 1, 'a'))));
+    EXPECT_TRUE(client->Post(Text(IpcKind::TellWidget, std::string(IpcFrame::kMaxPayload, 'a'))));
 }
 
 TEST(IpcLoopback, TimeOutsTooLongForTheClockMeanNoTimeLimit) {
     IpcServer::Claim claim = IpcServer::ClaimEndpoint(qztest::kEndpoint);
     ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
-    claim.server->setMessageHandler(
+    claim.server->SetMessageHandler(
         [](IpcConnection&, const IpcMessage& m) -> std::int64_t { return m.wParam + 1; });
     auto client = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
     ASSERT_TRUE(client);
@@ -185,10 +185,10 @@ TEST(IpcLoopback, TimeOutsTooLongForTheClockMeanNoTimeLimit) {
     for (std::chrono::milliseconds timeout :
          {std::chrono::milliseconds::max(), std::chrono::milliseconds(std::chrono::hours(24 * 365 * 1000))}) {
         SCOPED_TRACE(timeout.count());
-        EXPECT_EQ(client->send(Msg(IpcKind::ShowWidget, 41), timeout), 42);
-        ASSERT_TRUE(client->post(Text(IpcKind::TellWidget, std::string(1 << 20, 'a'))));
-        EXPECT_TRUE(client->flush(timeout));
-        EXPECT_TRUE(claim.server->flush(timeout));
+        EXPECT_EQ(client->Send(Msg(IpcKind::ShowWidget, 41), timeout), 42);
+        ASSERT_TRUE(client->Post(Text(IpcKind::TellWidget, std::string(1 << 20, 'a'))));
+        EXPECT_TRUE(client->Flush(timeout));
+        EXPECT_TRUE(claim.server->Flush(timeout));
     }
     EXPECT_EQ(IpcPump::DeadlineAfter(std::chrono::milliseconds::max()), IpcPump::Clock::time_point::max());
     const IpcPump::Clock::time_point past = IpcPump::DeadlineAfter(-5ms);

@@ -57,7 +57,7 @@ int PostBurst(int count, std::size_t size, const std::string& marker) {
     auto c = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
     if (!c) return 1;
     for (int i = 0; i < count; ++i)
-        if (!c->post(Text(IpcKind::TellWidget, qztest::BurstText(i, size), i))) return 2;
+        if (!c->Post(Text(IpcKind::TellWidget, qztest::BurstText(i, size), i))) return 2;
     Touch(marker);
     return 0;
 }
@@ -79,8 +79,8 @@ int Serve(QCoreApplication& app) {
     if (!c) return 1;
     bool inOwnSend = false;
     bool servedDuringOwnSend = false;
-    c->setClosedHandler([&](IpcConnection&) { app.exit(4); });
-    c->setMessageHandler([&](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
+    c->SetClosedHandler([&](IpcConnection&) { app.exit(4); });
+    c->SetMessageHandler([&](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
         const bool sent = IpcConnection::InSendMessage();
         switch (m.kind) {
             case IpcKind::Quit:
@@ -88,23 +88,23 @@ int Serve(QCoreApplication& app) {
                 return 0;
             case IpcKind::ShowWidget:
                 if (sent) return m.wParam * 1000 + m.lParam;
-                from.post(Msg(IpcKind::Lumivane));
+                from.Post(Msg(IpcKind::Lumivane));
                 std::this_thread::sleep_for(50ms);
                 inOwnSend = true;
                 {
-                    auto r = from.send(Msg(IpcKind::LumivaneQuery));
+                    auto r = from.Send(Msg(IpcKind::LumivaneQuery));
                     inOwnSend = false;
-                    from.post(Msg(IpcKind::TellWidget, r.value_or(-1), servedDuringOwnSend ? 1 : 0));
+                    from.Post(Msg(IpcKind::TellWidget, r.value_or(-1), servedDuringOwnSend ? 1 : 0));
                 }
                 return 0;
             case IpcKind::TellWidget:
-                if (m.copyData) from.post(Text(IpcKind::TellWidget, *m.copyData));
+                if (m.copyData) from.Post(Text(IpcKind::TellWidget, *m.copyData));
                 return m.copyData ? static_cast<std::int64_t>(m.copyData->size()) : -1;
             case IpcKind::Lumivane:
                 std::this_thread::sleep_for(std::chrono::milliseconds(m.wParam));
                 return 7;
             case IpcKind::ShowPreferences: {
-                auto r = from.send(Msg(IpcKind::LumivaneQuery));
+                auto r = from.Send(Msg(IpcKind::LumivaneQuery));
                 if (!sent) std::_Exit(r ? static_cast<int>(*r) : 100);
                 return r ? *r + 1 : -1;
             }
@@ -117,7 +117,7 @@ int Serve(QCoreApplication& app) {
                 return -2;
         }
     });
-    if (!c->post(Msg(IpcKind::WidgetRunning, ::getpid(), 0))) return 1;
+    if (!c->Post(Msg(IpcKind::WidgetRunning, ::getpid(), 0))) return 1;
     return app.exec();
 }
 
@@ -126,10 +126,10 @@ int Forge() {
     auto c = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
     if (!c) return 1;
     const pid_t me = ::getpid();
-    c->post(Msg(IpcKind::WidgetRunning, ::getppid(), 0));
-    c->post(Msg(IpcKind::WidgetClosing, 0, me + 1));
-    c->post(Msg(IpcKind::ReloadWidget, 0, ::getppid()));
-    c->post(Msg(IpcKind::WidgetClosing, 0, me));
+    c->Post(Msg(IpcKind::WidgetRunning, ::getppid(), 0));
+    c->Post(Msg(IpcKind::WidgetClosing, 0, me + 1));
+    c->Post(Msg(IpcKind::ReloadWidget, 0, ::getppid()));
+    c->Post(Msg(IpcKind::WidgetClosing, 0, me));
     return 0;
 }
 
@@ -169,7 +169,7 @@ std::string Frame(IpcFrameType type, std::uint16_t kind, std::string payload = {
     f.lParam = lParam;
     f.payload = std::move(payload);
     std::string out;
-    f.appendTo(out);
+    f.AppendTo(out);
     return out;
 }
 
@@ -249,7 +249,7 @@ int Race(QCoreApplication& app, long long startNs, int contenders) {
     timespec ts{static_cast<time_t>(startNs / 1000000000), static_cast<long>(startNs % 1000000000)};
     ::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &ts, nullptr);
     auto handOver = [](IpcConnection& c) {
-        auto r = c.send(Text(IpcKind::OpenWidget, "/widgets/" + std::to_string(::getpid()) + ".widget"));
+        auto r = c.Send(Text(IpcKind::OpenWidget, "/widgets/" + std::to_string(::getpid()) + ".widget"));
         return r && *r == 1 ? 0 : 2;
     };
     if (auto c = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::SecondInstance)) return handOver(*c);
@@ -260,7 +260,7 @@ int Race(QCoreApplication& app, long long startNs, int contenders) {
     }
     if (claim.status != IpcServer::ClaimStatus::Claimed) return 1;
     int received = 0;
-    claim.server->setMessageHandler([&](IpcConnection&, const IpcMessage& m) -> std::int64_t {
+    claim.server->SetMessageHandler([&](IpcConnection&, const IpcMessage& m) -> std::int64_t {
         if (m.kind != IpcKind::OpenWidget || !m.copyData) return 0;
         if (++received == contenders - 1) QTimer::singleShot(0, &app, [&] { app.exit(10 + received); });
         return 1;
@@ -282,8 +282,8 @@ int Manager(QCoreApplication& app, const std::string& marker) {
 int Watch(QCoreApplication& app, const std::string& marker) {
     auto c = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child, 5s);
     if (!c) return 1;
-    c->setClosedHandler([](IpcConnection&) {});
-    ProcessWatch watch(c->peerPidfd(), [&] { app.exit(0); });
+    c->SetClosedHandler([](IpcConnection&) {});
+    ProcessWatch watch(c->PeerPidfd(), [&] { app.exit(0); });
     Touch(marker);
     return app.exec();
 }
@@ -294,10 +294,10 @@ int Session(QCoreApplication& app) {
     auto c = IpcConnection::Connect(qztest::kEndpoint, IpcPeerRole::Child);
     if (!c) return 1;
     SessionEndSignals sessionEnd([&](int signal) {
-        c->post(Msg(IpcKind::Lumivane, signal));
+        c->Post(Msg(IpcKind::Lumivane, signal));
         app.exit(0);
     });
-    if (!sessionEnd.isActive() || !c->post(Msg(IpcKind::ShowWidget))) return 1;
+    if (!sessionEnd.IsActive() || !c->Post(Msg(IpcKind::ShowWidget))) return 1;
     return app.exec();
 }
 

@@ -40,12 +40,12 @@ std::unique_ptr<ChildProcess> StartPeer(const std::vector<std::string>& argument
 // Exit code of a child that must end by itself within the time-out (-1 when it did not); this
 // process keeps serving its endpoint meanwhile.
 int ExitCode(ChildProcess& child, std::chrono::milliseconds timeout = 10s) {
-    if (!SpinUntil([&] { return !child.isRunning(); }, timeout)) {
-        child.terminate();
-        child.waitForExit(5s);
+    if (!SpinUntil([&] { return !child.IsRunning(); }, timeout)) {
+        child.Terminate();
+        child.WaitForExit(5s);
         return -1;
     }
-    return child.exit()->signaled ? -100 - child.exit()->code : child.exit()->code;
+    return child.ExitStatus()->signaled ? -100 - child.ExitStatus()->code : child.ExitStatus()->code;
 }
 
 bool WaitForFile(const std::string& path, std::chrono::milliseconds timeout) {
@@ -69,31 +69,31 @@ protected:
         IpcServer::Claim claim = IpcServer::ClaimEndpoint(qztest::kEndpoint);
         ASSERT_EQ(claim.status, IpcServer::ClaimStatus::Claimed);
         server = std::move(claim.server);
-        server->setReadyHandler([this](IpcConnection& c) { ready.push_back(c.id()); });
-        server->setClosedHandler([this](IpcConnection& c) {
-            closed.push_back(c.id());
+        server->SetReadyHandler([this](IpcConnection& c) { ready.push_back(c.Id()); });
+        server->SetClosedHandler([this](IpcConnection& c) {
+            closed.push_back(c.Id());
             receivedBeforeClose = received.size();
         });
-        server->setMessageHandler([this](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
+        server->SetMessageHandler([this](IpcConnection& from, const IpcMessage& m) -> std::int64_t {
             received.push_back({m, IpcConnection::InSendMessage()});
             return onMessage ? onMessage(from, m) : 0;
         });
     }
 
-    std::size_t count(IpcKind kind) const {
+    std::size_t Count(IpcKind kind) const {
         return std::count_if(received.begin(), received.end(),
                              [&](const Received& r) { return r.message.kind == kind; });
     }
-    const Received* last(IpcKind kind) const {
+    const Received* Last(IpcKind kind) const {
         for (auto it = received.rbegin(); it != received.rend(); ++it)
             if (it->message.kind == kind) return &*it;
         return nullptr;
     }
     // Starts a "serve" child and waits until it has announced itself.
-    IpcConnection* startServingChild() {
+    IpcConnection* StartServingChild() {
         child = StartPeer({"serve"});
-        if (!child || !SpinUntil([&] { return count(IpcKind::WidgetRunning) == 1; }, 10s)) return nullptr;
-        return server->connection(static_cast<std::uint64_t>(last(IpcKind::WidgetRunning)->message.lParam));
+        if (!child || !SpinUntil([&] { return Count(IpcKind::WidgetRunning) == 1; }, 10s)) return nullptr;
+        return server->Connection(static_cast<std::uint64_t>(Last(IpcKind::WidgetRunning)->message.lParam));
     }
 
     std::unique_ptr<IpcServer> server;
@@ -130,41 +130,41 @@ TEST_F(IpcProcessTest, SendsReturnTheOtherProcesssResult) {
     onMessage = [](IpcConnection&, const IpcMessage& m) -> std::int64_t {
         return m.kind == IpcKind::LumivaneQuery && IpcConnection::InSendMessage() ? 41 : 0;
     };
-    IpcConnection* c = startServingChild();
+    IpcConnection* c = StartServingChild();
     ASSERT_NE(c, nullptr);
     // The announcement names the child's own process and arrives carrying its connection as endpoint.
-    EXPECT_EQ(last(IpcKind::WidgetRunning)->message.wParam, child->pid());
-    EXPECT_EQ(c->peerPid(), child->pid());
+    EXPECT_EQ(Last(IpcKind::WidgetRunning)->message.wParam, child->Pid());
+    EXPECT_EQ(c->PeerPid(), child->Pid());
 
-    EXPECT_EQ(c->send(Msg(IpcKind::ShowWidget, 12, 34)), 12034);
+    EXPECT_EQ(c->Send(Msg(IpcKind::ShowWidget, 12, 34)), 12034);
     // The child posts the text back before it answers: that post, and a timer due meanwhile, wait for
     // the event loop; only sends are served inside a send.
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
     const std::string text = "Grüße, 世界 🎈 /path with blanks/x.widget";
-    EXPECT_EQ(c->send(Text(IpcKind::TellWidget, text)), static_cast<std::int64_t>(text.size()));
+    EXPECT_EQ(c->Send(Text(IpcKind::TellWidget, text)), static_cast<std::int64_t>(text.size()));
     EXPECT_FALSE(timerRan);
-    EXPECT_EQ(count(IpcKind::TellWidget), 0u);
-    ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::TellWidget) == 1; }, 5s));
+    EXPECT_EQ(Count(IpcKind::TellWidget), 0u);
+    ASSERT_TRUE(SpinUntil([&] { return Count(IpcKind::TellWidget) == 1; }, 5s));
     EXPECT_TRUE(timerRan);
-    EXPECT_EQ(last(IpcKind::TellWidget)->message.copyData, text);
+    EXPECT_EQ(Last(IpcKind::TellWidget)->message.copyData, text);
     // The child's handler sends back to us while our send waits; we serve it and get its answer + 1.
-    EXPECT_EQ(c->send(Msg(IpcKind::ShowPreferences)), 42);
-    ASSERT_NE(last(IpcKind::LumivaneQuery), nullptr);
-    EXPECT_TRUE(last(IpcKind::LumivaneQuery)->sent);
+    EXPECT_EQ(c->Send(Msg(IpcKind::ShowPreferences)), 42);
+    ASSERT_NE(Last(IpcKind::LumivaneQuery), nullptr);
+    EXPECT_TRUE(Last(IpcKind::LumivaneQuery)->sent);
 
-    ASSERT_TRUE(c->post(Msg(IpcKind::Quit)));
+    ASSERT_TRUE(c->Post(Msg(IpcKind::Quit)));
     EXPECT_EQ(ExitCode(*child), 0);
 }
 
 TEST_F(IpcProcessTest, ASendThatTimesOutDoesNotTakeALateAnswerForTheNextOne) {
-    IpcConnection* c = startServingChild();
+    IpcConnection* c = StartServingChild();
     ASSERT_NE(c, nullptr);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(c->send(Msg(IpcKind::Lumivane, 1500), 200ms));  // the child sleeps 1.5 s before answering 7
+    EXPECT_FALSE(c->Send(Msg(IpcKind::Lumivane, 1500), 200ms));  // the child sleeps 1.5 s before answering 7
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1400ms);
-    EXPECT_EQ(c->send(Msg(IpcKind::ShowWidget, 2, 3)), 2003);
-    c->post(Msg(IpcKind::Quit));
+    EXPECT_EQ(c->Send(Msg(IpcKind::ShowWidget, 2, 3)), 2003);
+    c->Post(Msg(IpcKind::Quit));
     EXPECT_EQ(ExitCode(*child), 0);
 }
 
@@ -178,7 +178,7 @@ TEST_F(IpcProcessTest, TwoProcessesSendingToEachOtherAtOnceBothGetTheirAnswers) 
         if (m.kind == IpcKind::Lumivane && !IpcConnection::InSendMessage()) {
             std::this_thread::sleep_for(300ms);
             inOwnSend = true;
-            ours = from.send(Msg(IpcKind::ShowBalloon));
+            ours = from.Send(Msg(IpcKind::ShowBalloon));
             inOwnSend = false;
         }
         if (m.kind == IpcKind::LumivaneQuery) {
@@ -187,25 +187,25 @@ TEST_F(IpcProcessTest, TwoProcessesSendingToEachOtherAtOnceBothGetTheirAnswers) 
         }
         return 0;
     };
-    IpcConnection* c = startServingChild();
+    IpcConnection* c = StartServingChild();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(c->post(Msg(IpcKind::ShowWidget)));
-    ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::TellWidget) == 1; }, 15s));
+    ASSERT_TRUE(c->Post(Msg(IpcKind::ShowWidget)));
+    ASSERT_TRUE(SpinUntil([&] { return Count(IpcKind::TellWidget) == 1; }, 15s));
     EXPECT_EQ(ours, 5);
     EXPECT_TRUE(servedDuringOwnSend);
-    const Received* report = last(IpcKind::TellWidget);
+    const Received* report = Last(IpcKind::TellWidget);
     EXPECT_EQ(report->message.wParam, 41);  // the child's send got our answer
     EXPECT_EQ(report->message.lParam, 1);   // and it served ours meanwhile
-    c->post(Msg(IpcKind::Quit));
+    c->Post(Msg(IpcKind::Quit));
     EXPECT_EQ(ExitCode(*child), 0);
 }
 
 TEST_F(IpcProcessTest, ASendToAPeerThatDiesReturnsAtOnceAndTheEndIsReported) {
-    IpcConnection* c = startServingChild();
+    IpcConnection* c = StartServingChild();
     ASSERT_NE(c, nullptr);
-    const std::uint64_t id = c->id();
+    const std::uint64_t id = c->Id();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(c->send(Msg(IpcKind::OpenWidget), 20s));  // the child dies in its handler
+    EXPECT_FALSE(c->Send(Msg(IpcKind::OpenWidget), 20s));  // the child dies in its handler
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 5s));
     EXPECT_EQ(closed, std::vector<std::uint64_t>{id});
@@ -216,12 +216,12 @@ TEST_F(IpcProcessTest, AWaitForAChildServesTheSendsItMakesMeanwhile) {
     onMessage = [](IpcConnection&, const IpcMessage& m) -> std::int64_t {
         return m.kind == IpcKind::LumivaneQuery ? 41 : 0;
     };
-    IpcConnection* c = startServingChild();
+    IpcConnection* c = StartServingChild();
     ASSERT_NE(c, nullptr);
     // The child sends to us and exits with the answer; a wait that did not serve would leave it
     // blocked until its time-out.
-    ASSERT_TRUE(c->post(Msg(IpcKind::ShowPreferences)));
-    EXPECT_TRUE(IpcPump::WaitForReadable(child->pidfd(), 4s));
+    ASSERT_TRUE(c->Post(Msg(IpcKind::ShowPreferences)));
+    EXPECT_TRUE(IpcPump::WaitForReadable(child->Pidfd(), 4s));
     EXPECT_EQ(ExitCode(*child), 41);
 }
 
@@ -231,12 +231,12 @@ TEST_F(IpcProcessTest, MessagesNamingAnotherProcessAreDropped) {
     ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 10s));
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message.kind, IpcKind::WidgetClosing);
-    EXPECT_EQ(received[0].message.lParam, child->pid());
+    EXPECT_EQ(received[0].message.lParam, child->Pid());
     EXPECT_EQ(ExitCode(*child), 0);
 }
 
 TEST_F(IpcProcessTest, WhatFailsTheChecksOnArrivalIsDroppedOrEndsTheConnection) {
-    const std::string socket = IpcRuntimeDir::Open()->path() + "/" + qztest::kEndpoint.socketFileName();
+    const std::string socket = IpcRuntimeDir::Open()->Path() + "/" + qztest::kEndpoint.SocketFileName();
     struct Case {
         const char* mode;
         std::size_t ready;
@@ -271,17 +271,17 @@ TEST_F(IpcProcessTest, APeerThatPostsWithoutPauseIsHeldBackWhileThisProcessWaits
     // whatever it is sent.
     constexpr int kHeldMiB = static_cast<int>(IpcConnection::kMaxHeldBytes >> 20);
     static_assert(kHeldMiB + 16 < 200, "the peer gives up flooding after 200 MiB");
-    const std::string socket = IpcRuntimeDir::Open()->path() + "/" + qztest::kEndpoint.socketFileName();
+    const std::string socket = IpcRuntimeDir::Open()->Path() + "/" + qztest::kEndpoint.SocketFileName();
     auto peer = StartPeer({"flood", socket});
     ASSERT_TRUE(peer);
-    EXPECT_TRUE(IpcPump::WaitForReadable(peer->pidfd(), 30s));
-    ASSERT_FALSE(peer->isRunning());
-    const int written = peer->exit()->code;
+    EXPECT_TRUE(IpcPump::WaitForReadable(peer->Pidfd(), 30s));
+    ASSERT_FALSE(peer->IsRunning());
+    const int written = peer->ExitStatus()->code;
     EXPECT_LT(written, kHeldMiB + 16) << "this process went on reading without bound";
     // Nothing is lost: what was written whole arrives once the event loop runs again.
     ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 20s));
     EXPECT_EQ(received.size(), static_cast<std::size_t>(written));
-    EXPECT_EQ(count(IpcKind::TellWidget), received.size());
+    EXPECT_EQ(Count(IpcKind::TellWidget), received.size());
 }
 
 TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
@@ -294,7 +294,7 @@ TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
             for (const auto& [folder, mode] : saved) ::chmod(folder.c_str(), mode);
         }
     } restorer;
-    const std::string dir = IpcRuntimeDir::Open()->path();
+    const std::string dir = IpcRuntimeDir::Open()->Path();
     std::string path = dir;
     while (path.size() > 1 && path != "/tmp") {
         struct stat info {};
@@ -302,7 +302,7 @@ TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
         ::chmod(path.c_str(), 0711);
         path = path.substr(0, path.rfind('/'));
     }
-    const std::string socket = dir + "/" + qztest::kEndpoint.socketFileName();
+    const std::string socket = dir + "/" + qztest::kEndpoint.SocketFileName();
     ::chmod(socket.c_str(), 0777);
     auto peer = StartPeer({"raw", "foreign", socket});
     ASSERT_TRUE(peer);
@@ -318,10 +318,10 @@ TEST_F(IpcProcessTest, ASessionEndSignalEndsTheProcessNormally) {
         received.clear();
         auto peer = StartPeer({"session"});
         ASSERT_TRUE(peer);
-        ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::ShowWidget) == 1; }, 10s));
-        ASSERT_TRUE(SignalPidfd(peer->pidfd(), signal));
-        ASSERT_TRUE(SpinUntil([&] { return count(IpcKind::Lumivane) == 1; }, 10s));
-        EXPECT_EQ(last(IpcKind::Lumivane)->message.wParam, signal);
+        ASSERT_TRUE(SpinUntil([&] { return Count(IpcKind::ShowWidget) == 1; }, 10s));
+        ASSERT_TRUE(SignalPidfd(peer->Pidfd(), signal));
+        ASSERT_TRUE(SpinUntil([&] { return Count(IpcKind::Lumivane) == 1; }, 10s));
+        EXPECT_EQ(Last(IpcKind::Lumivane)->message.wParam, signal);
         EXPECT_EQ(ExitCode(*peer), 0);
     }
 }
@@ -353,7 +353,7 @@ TEST(IpcProcessWatch, AChildNoticesTheEndOfItsManagerWithinASecond) {
     auto watcher = StartPeer({"watch", dir + "/watching"});
     ASSERT_TRUE(watcher);
     ASSERT_TRUE(WaitForFile(dir + "/watching", 10s));
-    ASSERT_TRUE(manager->terminate());
-    EXPECT_TRUE(watcher->waitForExit(1000ms));
+    ASSERT_TRUE(manager->Terminate());
+    EXPECT_TRUE(watcher->WaitForExit(1000ms));
     EXPECT_EQ(ExitCode(*watcher, 5s), 0);
 }

@@ -39,7 +39,7 @@ TEST(IpcRuntimeDir, CreatesPrivateFoldersPerDisplay) {
     SetDisplay(nullptr, ":1.0");
     auto dir = IpcRuntimeDir::Open();
     ASSERT_TRUE(dir);
-    EXPECT_EQ(dir->path(), runtime + "/quillomatics/x11:1");
+    EXPECT_EQ(dir->Path(), runtime + "/quillomatics/x11:1");
     EXPECT_EQ(ModeOf(runtime + "/quillomatics"), 0700u);
     EXPECT_EQ(ModeOf(runtime + "/quillomatics/x11:1"), 0700u);
 
@@ -47,9 +47,9 @@ TEST(IpcRuntimeDir, CreatesPrivateFoldersPerDisplay) {
     SetDisplay("wayland-0", ":1");
     auto other = IpcRuntimeDir::Open();
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->path(), runtime + "/quillomatics/wayland-0");
+    EXPECT_EQ(other->Path(), runtime + "/quillomatics/wayland-0");
     SetDisplay(nullptr, ":1");
-    EXPECT_EQ(IpcRuntimeDir::Open()->path(), dir->path());
+    EXPECT_EQ(IpcRuntimeDir::Open()->Path(), dir->Path());
 }
 
 TEST(IpcRuntimeDir, RefusesAFolderThatIsNotPrivate) {
@@ -116,7 +116,7 @@ TEST(IpcRuntimeDir, FallsBackToAPrivateFolderWithoutAUsableRuntimeFolder) {
             ::unsetenv("XDG_RUNTIME_DIR");
         auto dir = IpcRuntimeDir::Open();
         ASSERT_TRUE(dir);
-        EXPECT_EQ(dir->path(), expected);
+        EXPECT_EQ(dir->Path(), expected);
         EXPECT_EQ(ModeOf(tmp + "/quillomatics-" + std::to_string(::geteuid())), 0700u);
     }
 }
