@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -88,6 +89,20 @@ bool WaitForFile(const std::string& path, std::chrono::milliseconds limit) {
     return false;
 }
 
+// TMPDIR when every folder on its path lets other accounts through, /tmp otherwise: the service
+// and the programs it starts run as other accounts and must reach the test's folder.
+std::string TemporaryBaseOthersReach() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir == nullptr || tmpdir[0] != '/') return "/tmp";
+    for (std::filesystem::path dir = tmpdir;; dir = dir.parent_path()) {
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0)
+            return "/tmp";
+        if (dir == dir.parent_path()) break;
+    }
+    return tmpdir;
+}
+
 class ServiceProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,9 +110,9 @@ protected:
 #if !QZ_UPDSVC_TEST_SETTINGS
         GTEST_SKIP() << "a release build has no session table setting";
 #endif
-        // Below /tmp itself, not the private test home (0700), so other accounts reach it.
-        char folder[] = "/tmp/updsvc-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
+        // Not below the private test home (0700), so that other accounts reach it.
+        std::string folder = TemporaryBaseOthersReach() + "/updsvc-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
         m_base = folder;
         for (const char* sub : {"", "/run", "/progs", "/out"}) {
             const std::string dir = m_base + sub;
