@@ -1,6 +1,8 @@
 #pragma once
 // GIFAnimation: plays the frames of an animated image on its window's scheduler, one frame per step,
-// each after its own delay; it ends when the image's loop count is used up.
+// each after its own delay; it ends when the image's loop count is used up. The image stops it
+// (inactive) and lets go of it with Forget when it is dropped or leaves its window; the scheduler
+// may still hold the animation until its next tick, and it never reaches the image after Forget.
 #include "render/QZAnimation.h"
 #include "render/ZebAnimatedImage.h"
 
@@ -9,14 +11,16 @@ public:
     // A frame that stores no delay is shown this long, as browsers do.
     static constexpr int kDefaultFrameDelayMs = 100;
 
-    explicit GIFAnimation(ZebAnimatedImage& image) : m_image(image) {}
+    explicit GIFAnimation(ZebAnimatedImage& image) : m_image(&image) {}
 
     // The current frame's delay times 10 ms.
     int Interval() const override;
-    bool Step() override { return m_image.NextFrame(); }
+    bool Step() override { return m_image != nullptr && m_image->NextFrame(); }
 
-    ZebAnimatedImage& GetImage() const { return m_image; }
+    // The image no longer plays through this animation.
+    void Forget() { m_image = nullptr; }
+    ZebAnimatedImage* GetImage() const { return m_image; }
 
 private:
-    ZebAnimatedImage& m_image;
+    ZebAnimatedImage* m_image;
 };
