@@ -262,6 +262,33 @@ bool ZebWidgetRuntime::Remove(NameMap<T>& map, const QZString& name) {
     return true;
 }
 
+template <class T>
+bool ZebWidgetRuntime::RemoveByIdentity(NameMap<T>& map, const ZebObject* element) {
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it->second.get() != element) continue;
+        const QZString key = it->first;  // Remove erases the node that holds the map's own copy
+        return Remove(map, key);
+    }
+    return false;
+}
+
+bool ZebWidgetRuntime::RemoveElement(const ZebObject* element) {
+    if (element == nullptr) return false;
+    if (RemoveByIdentity(m_images, element) || RemoveByIdentity(m_texts, element) ||
+        RemoveByIdentity(m_textAreas, element) || RemoveByIdentity(m_windows, element) ||
+        RemoveByIdentity(m_hotKeys, element) || RemoveByIdentity(m_aboutBoxes, element)) {
+        return true;
+    }
+    auto refused =
+        std::find_if(m_unregistered.begin(), m_unregistered.end(),
+                     [element](const std::unique_ptr<ZebObject>& e) { return e.get() == element; });
+    if (refused == m_unregistered.end()) return false;
+    std::unique_ptr<ZebObject> owned = std::move(*refused);
+    m_unregistered.erase(refused);
+    Delete(std::move(owned));
+    return true;
+}
+
 bool ZebWidgetRuntime::RemoveWindow(const QZString& name) { return Remove(m_windows, name); }
 bool ZebWidgetRuntime::RemoveImage(const QZString& name) { return Remove(m_images, name); }
 bool ZebWidgetRuntime::RemoveText(const QZString& name) { return Remove(m_texts, name); }

@@ -101,6 +101,13 @@ public:
     bool RemoveText(const QZString& name);
     bool RemoveTextArea(const QZString& name);
     bool RemoveHotKey(const QZString& name);
+    // The same for the element itself, found by identity in whichever map holds it or among the
+    // refused ones (the script host's finalisers use it: a name may be held by another element).
+    // False when the runtime does not hold it.
+    bool RemoveElement(const ZebObject* element);
+    // Deletes every element now, views before the windows that show them (at process end, before
+    // the script engine that holds their script objects goes away).
+    void DeleteAllElements() { DeleteEverything(); }
 
     bool FindWindow(const QZString& name, ZebWindowElement*& window) const;
     // Appends every window in map order.
@@ -204,6 +211,8 @@ private:
                        std::unique_ptr<T> element);
     template <class T>
     bool Remove(NameMap<T>& map, const QZString& name);
+    template <class T>
+    bool RemoveByIdentity(NameMap<T>& map, const ZebObject* element);
     void TakeZOrder(ZebObject& element);
     void Delete(std::unique_ptr<ZebObject> element);
     // Before a window goes: the views that show in it (registered, refused or pending) forget it.

@@ -416,6 +416,45 @@ TEST_F(ZebWidgetRuntimeTest, DeletionsDuringACollectionWaitForItsEnd) {
     EXPECT_EQ(runtime.GetPendingDeletionCount(), 0);
 }
 
+TEST_F(ZebWidgetRuntimeTest, RemovingAnElementByIdentityTakesThatOneEvenWhenAnotherHoldsItsName) {
+    ZebWidgetRuntime runtime;
+    FakeView* registered = AddImage(runtime, "img");
+    auto refusedOwned = std::make_unique<FakeView>();
+    FakeView* refused = refusedOwned.get();
+    EXPECT_FALSE(runtime.RegisterImage(QZString("img"), std::move(refusedOwned)));
+    FakeWindow* window = AddWindow(runtime, "w");
+    registered->SetParentWindow(window);
+
+    ZebObject stranger;
+    EXPECT_FALSE(runtime.RemoveElement(&stranger));
+    EXPECT_FALSE(runtime.RemoveElement(nullptr));
+    {
+        ZebWidgetRuntime::DeletionDeferral defer(runtime);
+        EXPECT_TRUE(runtime.RemoveElement(refused));
+        EXPECT_EQ(runtime.GetPendingDeletionCount(), 1);
+    }
+    EXPECT_EQ(runtime_test::Deleted(), std::vector<std::string>{"img"});
+    std::multimap<int, ZebViewElement*> views;
+    runtime.CollectObjectsOfWindow(window, views);
+    ASSERT_EQ(views.size(), 1u);  // the registered one is still there
+    EXPECT_EQ(views.begin()->second, registered);
+
+    EXPECT_TRUE(runtime.RemoveElement(window));  // the view that showed in it forgets it
+    EXPECT_EQ(registered->GetParentWindow(), nullptr);
+    EXPECT_EQ(runtime.GetMainWindow(), nullptr);
+    EXPECT_FALSE(runtime.RemoveElement(window));
+}
+
+TEST_F(ZebWidgetRuntimeTest, DeletingAllElementsTakesViewsBeforeWindows) {
+    ZebWidgetRuntime runtime;
+    FakeWindow* window = AddWindow(runtime, "w");
+    AddImage(runtime, "img")->SetParentWindow(window);
+    runtime.DeleteAllElements();
+    EXPECT_EQ(runtime_test::Deleted(), (std::vector<std::string>{"img", "w"}));
+    EXPECT_EQ(runtime.GetMainWindow(), nullptr);
+    EXPECT_TRUE(runtime.RegisterWindow(QZString("w"), std::make_unique<FakeWindow>()));  // usable again
+}
+
 TEST_F(ZebWidgetRuntimeTest, AnElementRemovedByItsOwnHandlerIsDeletedAfterTheRun) {
     elements_test::RecordingRunner runner;
     ZebWidgetRuntime runtime;
