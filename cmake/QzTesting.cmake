@@ -1,13 +1,14 @@
-# qz_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [ENVIRONMENT ...] [TIMEOUT s])
+# qz_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT] [ENVIRONMENT ...] [TIMEOUT s] [PREFIX p])
 #
 # One GoogleTest binary. Every test case runs as its own CTest test (so ctest -j runs them in
 # parallel) in its own process, and the shared main gives each process a private temporary HOME and
-# XDG folders. QT links the main that owns a QApplication on the offscreen platform.
+# XDG folders. QT links the main that owns a QApplication on the offscreen platform. PREFIX goes
+# before every CTest name (for a second binary of the same tests in another environment).
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(qz_add_gtest name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "TIMEOUT;PREFIX" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE qztestmain_qt)
@@ -33,6 +34,7 @@ function(qz_add_gtest name)
        CONTENT "extern const char* const kQzTestEnvironment;\nconst char* const kQzTestEnvironment = \"${env_text}\";\n")
   target_sources(${name} PRIVATE ${env_source})
   gtest_discover_tests(${name}
+    TEST_PREFIX "${ARG_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
