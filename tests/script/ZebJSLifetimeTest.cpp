@@ -1,0 +1,141 @@
+// Element objects and the garbage collector, with the real engine: what a collection finalizes is
+// deleted after it returns, what another object refers to stays alive, and at the end every element
+// goes before the engine context.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScriptTestSupport.h"
+#include "core/ZebObjContextMenuItem.h"
+#include "core/ZebWidgetRuntime.h"
+#include "script/ZebJSCreateObjects.h"
+#include "script/ZebJSHost.h"
+#include "script/ZebJSImage.h"
+#include "script/ZebJSMenuItem.h"
+#include "script/ZebJSWindow.h"
+
+namespace {
+
+using script_test::Deleted;
+using script_test::ScriptTest;
+using script_test::WasDeleted;
+
+class ZebJSLifetimeTest : public ScriptTest {};
+
+TEST_F(ZebJSLifetimeTest, AnImageKeptOnlyInALocalVariableIsGoneAfterTheRun) {
+    ASSERT_TRUE(
+        Run("var kept = makeImage(); var name; (function () { var local = makeImage(); name = local.name; "
+            "})();"));
+    const std::string local = Eval("name");
+    EXPECT_TRUE(WasDeleted(local));
+    EXPECT_EQ(Deleted().size(), 1u);
+    EXPECT_NE(NativeOf<ZebJSImage>("kept"), nullptr);
+    std::multimap<int, ZebViewElement*> unplaced;
+    ZebWidgetRuntime::Instance().CollectObjectsOfWindow(nullptr, unplaced);
+    EXPECT_EQ(unplaced.size(), 1u);  // the runtime holds only the kept one
+}
+
+TEST_F(ZebJSLifetimeTest, ACollectionDuringARunDeletesNothingBeforeTheRunEnds) {
+    ASSERT_TRUE(
+        Run("(function () { makeImage(); makeMenuItem(); })(); gcNow(); var midRun = deletedCount();"));
+    EXPECT_EQ(Eval("midRun"), "0");
+    EXPECT_EQ(Deleted().size(), 1u);
+}
+
+TEST_F(ZebJSLifetimeTest, AWindowAssignedToAViewLivesAsLongAsTheView) {
+    ASSERT_TRUE(
+        Run("var img = makeImage(); var windowName; (function () { var w = makeWindow(); windowName = "
+            "w.name; img.window = w; })();"));
+    const std::string windowName = Eval("windowName");
+    EXPECT_FALSE(WasDeleted(windowName));
+    ZebWindowElement* window = NativeOf<ZebJSWindow>("img.window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(NativeOf<ZebJSImage>("img")->GetParentWindow(), window);
+    const std::string imageName = Eval("img.name");
+    ASSERT_TRUE(Run("img = null;"));  // both go in one collection; the view never points at a dead window
+    EXPECT_TRUE(WasDeleted(imageName));
+    EXPECT_TRUE(WasDeleted(windowName));
+}
+
+TEST_F(ZebJSLifetimeTest, MenuItemsLiveWhileTheirOwnerListsThemWhateverTheScriptDoesToItsArray) {
+    ASSERT_TRUE(
+        Run("var img = makeImage(); var list = [makeMenuItem(), makeMenuItem()];"
+            "img.contextMenuItems = list; list.length = 0; list = null;"));
+    ZebViewElement* image = NativeOf<ZebJSImage>("img");
+    ASSERT_EQ(image->GetContextMenuItems().size(), 2u);
+    for (ZebObjContextMenuItem* item : image->GetContextMenuItems()) {
+        EXPECT_FALSE(item->GetJSObject().IsNull());  // still bound: its object was not collected
+        EXPECT_FALSE(item->GetName().IsEmpty());
+    }
+    // Once the owner lets go, the items go, and leave no trace in the owner's list.
+    ASSERT_TRUE(Run("img.contextMenuItems = null;"));
+    EXPECT_TRUE(image->GetContextMenuItems().empty());
+}
+
+TEST_F(ZebJSLifetimeTest, AHandlerKeepsItsClosureButNotItsOwnElement) {
+    ASSERT_TRUE(
+        Run("var names = [];"
+            "(function () { var i = makeImage(); names.push(i.name); i.onMouseDown = function () { i.opacity "
+            "= 1; }; })();"
+            "var img = makeImage();"
+            "(function () { var secret = 41; img.onMouseUp = function () { globalThis.answer = secret + 1; "
+            "}; })();"));
+    EXPECT_TRUE(WasDeleted(Eval("names[0]")));  // its handler referred to it, yet it went
+    ZebViewElement* image = NativeOf<ZebJSImage>("img");
+    ASSERT_TRUE(Run("gcNow(); gcNow();"));
+    EXPECT_TRUE(ZebWidgetRuntime::Instance().TriggerEvent(image, QZString("onMouseUp"), false));
+    EXPECT_EQ(Eval("answer"), "42");
+}
+
+TEST_F(ZebJSLifetimeTest, AnElementDeletedByItsOwnerLeavesAnInertObject) {
+    ASSERT_TRUE(Run("var img = makeImage(); img.hOffset = 5;"));
+    ZebViewElement* image = NativeOf<ZebJSImage>("img");
+    ASSERT_TRUE(ZebWidgetRuntime::Instance().RemoveElement(image));
+    EXPECT_TRUE(
+        Run("img.hOffset = 6; img.window = makeWindow(); img.contextMenuItems = [makeMenuItem()];"
+            "img.onMouseDown = function () {}; var after = img.hOffset;"));
+    EXPECT_EQ(Eval("after"), "6");
+}
+
+TEST_F(ZebJSLifetimeTest, LoaderObjectsAreGlobalsThatLiveUntilTheContextGoes) {
+    ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
+    auto view = std::make_unique<script_test::TestView>(ZebObject::kKindText);
+    script_test::TestView* text = view.get();
+    ASSERT_TRUE(runtime.RegisterText(QZString("label"), std::move(view)));
+    ASSERT_EQ(ZebJSCreateTextObject("label", text), 0);
+    ASSERT_TRUE(Run("label.hOffset = 3;"));
+    EXPECT_EQ(text->GetHOffset(), 3);
+    EXPECT_FALSE(WasDeleted("label"));
+    ASSERT_TRUE(Run("label = null;"));  // a Text name is writable: its element goes with the object
+    EXPECT_TRUE(WasDeleted("label"));
+}
+
+TEST(ZebJSEndOfContextTest, EveryElementIsDeletedViewsFirstBeforeTheEngineGoes) {
+    script_test::LogCapture log;
+    script_test::Deleted().clear();
+    ASSERT_EQ(ZebJSCreateContext(), 0);
+    ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
+    auto window = std::make_unique<script_test::TestWindow>();
+    script_test::TestWindow* rawWindow = window.get();
+    ASSERT_TRUE(runtime.RegisterWindow(QZString("main"), std::move(window)));
+    auto view = std::make_unique<script_test::TestView>();
+    script_test::TestView* rawView = view.get();
+    ASSERT_TRUE(runtime.RegisterImage(QZString("pic"), std::move(view)));
+    rawView->SetParentWindow(rawWindow);
+    ASSERT_EQ(ZebJSCreateWindowObject("main", rawWindow), 0);
+    ASSERT_EQ(ZebJSCreateImageObject("pic", rawView), 0);
+    auto item = std::make_unique<ZebObjContextMenuItem>();
+    item->SetName(QZString("item"));
+    ASSERT_EQ(ZebJSCreateMenuItemObject("item", std::move(item)), 0);
+    ASSERT_TRUE(ZebJSEvaluateScript(QZString("pic.contextMenuItems = [item]; pic.window = main;"), "t",
+                                    QZString(), 1, true));
+
+    EXPECT_EQ(ZebJSDestroyContext(), 0);
+    EXPECT_EQ(script_test::Deleted(), (std::vector<std::string>{"pic", "main"}));
+    EXPECT_EQ(runtime.GetMainWindow(), nullptr);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+}  // namespace
