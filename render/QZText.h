@@ -81,7 +81,8 @@ public:
     const QZString& GetData() const { return m_text; }
     // The family list as set; once measured, the family actually used.
     const QZString& GetFont() const { return m_family; }
-    int GetSize() const { return m_size; }
+    // The font size in pixels (GetSize is the view's size).
+    int GetFontSize() const { return m_size; }
     int GetStyle() const { return m_style; }
     const QZColor& GetColor() const { return m_color; }
     const QZColor& GetBgColor() const { return m_bgColor; }
