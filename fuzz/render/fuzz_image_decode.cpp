@@ -1,6 +1,8 @@
 // Any bytes handed to an image view as its picture file must neither crash it nor get past the
 // pixel cap: the view loads them (or the missing-image picture), recolours, draws and hit-tests the
 // result, and steps an animation through all its frames. The first byte picks the view's settings.
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -21,12 +23,20 @@ QString* g_path = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Everything the run writes stays in one temporary folder, removed at exit (after the
+    // application, which is destroyed first): the picture file, and the runtime folder Qt makes
+    // when the session names none.
+    static QTemporaryDir dir;
+    const QByteArray runtime = dir.filePath(QStringLiteral("runtime")).toLocal8Bit();
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr && QDir().mkdir(QString::fromLocal8Bit(runtime)) &&
+        QFile::setPermissions(QString::fromLocal8Bit(runtime),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "fuzz_image_decode";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
-    static QTemporaryDir dir;
     static QString path = dir.filePath(QStringLiteral("picture"));
     g_path = &path;
     return 0;
