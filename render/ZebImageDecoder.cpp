@@ -137,6 +137,5 @@ bool ZebDecodeImage(const QByteArray& bytes, ZebDecodedImage& out) {
         }
     }
     if (out.frames.empty()) return false;
-    out.jpeg = std::strcmp(format, "jpeg") == 0;
     return true;
 }

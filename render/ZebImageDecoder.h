@@ -23,7 +23,6 @@ struct ZebDecodedImage {
     std::vector<int> delays;
     // How often an animation plays; 0 endless.
     int loopCount = 0;
-    bool jpeg = false;
 };
 
 // False, with out emptied, when the bytes are no picture of a known format, damaged or too large.

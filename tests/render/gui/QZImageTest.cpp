@@ -445,6 +445,13 @@ TEST_F(QZImageGifTest, TwoLoopsOfThreeFramesShowEachFrameTwiceAndStopOnTheLast) 
     EXPECT_FALSE(window.GetAnimator().IsRunning());
     EXPECT_FALSE(image->IsAnimating());
     EXPECT_EQ(PixelAt(Draw(), 2, 2), qRgb(0, 0, 255));
+    // Put into a window again, the played-out animation ends at its next turn instead of looping.
+    const QZRef<QZView> hold(image);
+    window.RemoveView(image);
+    window.AddView(image);
+    EXPECT_TRUE(image->IsAnimating());
+    EXPECT_EQ(Play(image, 20), (std::vector<int>{2, 2}));
+    EXPECT_FALSE(image->IsAnimating());
 }
 
 TEST_F(QZImageGifTest, FrameDelaysAreTheStoredHundredthsAndEndlessLoopsGoOn) {

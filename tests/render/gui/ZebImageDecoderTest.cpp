@@ -18,29 +18,31 @@ QImage Picture(int w, int h, QRgb colour) {
     return image;
 }
 
-QByteArray JpegBytes(const QImage& image) {
+QByteArray Encoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    image.save(&buffer, format);
     return bytes;
 }
 
 const std::vector<QRgb> kPalette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
 
-TEST(ZebImageDecoderTest, DecodesOnePictureAndTellsAJpegApart) {
+TEST(ZebImageDecoderTest, DecodesOnePictureOfEachKindTheEngineReads) {
+    for (const char* format : {"PNG", "JPEG", "BMP", "TIFF", "ICO"}) {
+        ZebDecodedImage out;
+        ASSERT_TRUE(ZebDecodeImage(Encoded(Picture(8, 6, qRgb(200, 100, 50)), format), out)) << format;
+        ASSERT_EQ(out.frames.size(), 1u) << format;
+        EXPECT_EQ(out.frames[0].size(), QSize(8, 6)) << format;
+        const QRgb pixel = out.frames[0].pixel(3, 3);
+        EXPECT_NEAR(qRed(pixel), 200, 4) << format;
+        EXPECT_NEAR(qBlue(pixel), 50, 4) << format;
+        EXPECT_TRUE(out.delays.empty()) << format;
+    }
+    // Alpha comes through.
     ZebDecodedImage png;
     ASSERT_TRUE(ZebDecodeImage(PngBytes(Picture(7, 5, qRgba(10, 20, 30, 40))), png));
-    ASSERT_EQ(png.frames.size(), 1u);
-    EXPECT_EQ(png.frames[0].size(), QSize(7, 5));
     EXPECT_EQ(png.frames[0].pixel(3, 3), qRgba(10, 20, 30, 40));
-    EXPECT_FALSE(png.jpeg);
-    EXPECT_TRUE(png.delays.empty());
-
-    ZebDecodedImage jpeg;
-    ASSERT_TRUE(ZebDecodeImage(JpegBytes(Picture(8, 8, qRgb(200, 100, 50))), jpeg));
-    EXPECT_TRUE(jpeg.jpeg);
-    EXPECT_EQ(jpeg.frames[0].size(), QSize(8, 8));
 }
 
 TEST(ZebImageDecoderTest, RefusesDamagedTruncatedHugeAndUnknownData) {
