@@ -19,27 +19,16 @@
 
 namespace {
 
-// The integer properties: the element's getter and setter of each.
-struct IntegerProperty {
-    int id;
-    int (ZebObject::*get)() const;
-    void (ZebObject::*set)(int);
-};
-
-constexpr IntegerProperty kIntegerProperties[] = {
-    {kZebJSIdHOffset, &ZebObject::GetHOffset, &ZebObject::SetHOffset},
-    {kZebJSIdVOffset, &ZebObject::GetVOffset, &ZebObject::SetVOffset},
-    {kZebJSIdHeight, &ZebObject::GetHeight, &ZebObject::SetHeight},
-    {kZebJSIdWidth, &ZebObject::GetWidth, &ZebObject::SetWidth},
-    {kZebJSIdZOrder, &ZebObject::GetZOrder, &ZebObject::SetZOrder},
-    {kZebJSIdOpacity, &ZebObject::GetOpacity, &ZebObject::SetOpacity},
-};
-
-const IntegerProperty* FindInteger(int id) {
-    for (const IntegerProperty& row : kIntegerProperties) {
-        if (row.id == id) return &row;
+// An integer property: set only when the value differs from the element's.
+template <int (ZebObject::*Get)() const, void (ZebObject::*Set)(int)>
+bool SetInteger(ZebJSPropertyAccess& access, ZebObject& element) {
+    int value = 0;
+    if (!access.ToInt(value)) return false;
+    if (value != (element.*Get)()) {
+        (element.*Set)(value);
+        access.SetChanged();
     }
-    return nullptr;
+    return true;
 }
 
 // The name setters take their word; an unknown word changes nothing, but counts as a change.
@@ -139,8 +128,19 @@ const char* ZebJSHandlerEventName(int id) noexcept {
 
 bool ZebJSGetObjectCommonProperty(ZebObject* element, ZebJSPropertyAccess& access, int id) {
     if (element == nullptr) return access.NotHandled();
-    if (const IntegerProperty* row = FindInteger(id)) return access.ReturnInt((element->*row->get)());
     switch (id) {
+        case kZebJSIdHOffset:
+            return access.ReturnInt(element->GetHOffset());
+        case kZebJSIdVOffset:
+            return access.ReturnInt(element->GetVOffset());
+        case kZebJSIdHeight:
+            return access.ReturnInt(element->GetHeight());
+        case kZebJSIdWidth:
+            return access.ReturnInt(element->GetWidth());
+        case kZebJSIdZOrder:
+            return access.ReturnInt(element->GetZOrder());
+        case kZebJSIdOpacity:
+            return access.ReturnInt(element->GetOpacity());
         case kZebJSIdName:
             return access.ReturnText(element->GetName());
         case kZebJSIdHAlign:
@@ -167,16 +167,19 @@ bool ZebJSGetObjectCommonProperty(ZebObject* element, ZebJSPropertyAccess& acces
 
 bool ZebJSSetObjectCommonProperty(ZebObject* element, ZebJSPropertyAccess& access, int id) {
     if (element == nullptr) return access.NotHandled();
-    if (const IntegerProperty* row = FindInteger(id)) {
-        int value = 0;
-        if (!access.ToInt(value)) return false;
-        if (value != (element->*row->get)()) {
-            (element->*row->set)(value);
-            access.SetChanged();
-        }
-        return true;
-    }
     switch (id) {
+        case kZebJSIdHOffset:
+            return SetInteger<&ZebObject::GetHOffset, &ZebObject::SetHOffset>(access, *element);
+        case kZebJSIdVOffset:
+            return SetInteger<&ZebObject::GetVOffset, &ZebObject::SetVOffset>(access, *element);
+        case kZebJSIdHeight:
+            return SetInteger<&ZebObject::GetHeight, &ZebObject::SetHeight>(access, *element);
+        case kZebJSIdWidth:
+            return SetInteger<&ZebObject::GetWidth, &ZebObject::SetWidth>(access, *element);
+        case kZebJSIdZOrder:
+            return SetInteger<&ZebObject::GetZOrder, &ZebObject::SetZOrder>(access, *element);
+        case kZebJSIdOpacity:
+            return SetInteger<&ZebObject::GetOpacity, &ZebObject::SetOpacity>(access, *element);
         case kZebJSIdName:
             return true;  // an element keeps its name
         case kZebJSIdHAlign:

@@ -7,17 +7,15 @@
 
 #include "core/ZebLog.h"
 
-namespace {
+namespace zeb_js_detail {
 
 bool g_gcStress = false;
 
-}  // namespace
-
-bool ZebJSGCStressEnabled() noexcept { return g_gcStress; }
+}  // namespace zeb_js_detail
 
 void ZebJSReadGCStressSwitch() noexcept {
     const char* value = std::getenv("QUILLOMATICS_JS_GC_STRESS");
-    g_gcStress = value != nullptr && std::strcmp(value, "1") == 0;
+    zeb_js_detail::g_gcStress = value != nullptr && std::strcmp(value, "1") == 0;
 }
 
 void ZebJSStressCollect(JSContext* cx) noexcept { JS_GC(cx, JS::GCReason::API); }

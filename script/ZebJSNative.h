@@ -18,8 +18,11 @@
 // The return convention of every function that can leave an exception pending.
 #define ZEB_JS_RESULT [[nodiscard]] bool
 
-// Whether the stress switch is on (read once, when the first context is made).
-bool ZebJSGCStressEnabled() noexcept;
+namespace zeb_js_detail {
+extern bool g_gcStress;
+}
+// Whether the stress switch is on (read when a context is made).
+inline bool ZebJSGCStressEnabled() noexcept { return zeb_js_detail::g_gcStress; }
 // Reads the switch from the environment; the context calls it at creation.
 void ZebJSReadGCStressSwitch() noexcept;
 // With the switch on: a full collection now.

@@ -53,7 +53,13 @@ public:
     ZEB_JS_RESULT ReturnText(const QZString& text) { return ZebJSStringValue(m_cx, text, m_value); }
 
     // --- reading the assigned value
-    ZEB_JS_RESULT ToInt(int& result) { return ZebJSValueToInt(m_cx, m_value, result); }
+    ZEB_JS_RESULT ToInt(int& result) {
+        if (m_value.isInt32()) {
+            result = m_value.toInt32();
+            return true;
+        }
+        return ZebJSValueToInt(m_cx, m_value, result);
+    }
     double ToNumber() { return ZebJSValueToNumber(m_cx, m_value); }
     bool ToBool() const noexcept { return JS::ToBoolean(m_value); }
     ZEB_JS_RESULT ToText(QZString& text) { return ZebJSValueToText(m_cx, m_value, text); }
