@@ -17,6 +17,7 @@
 #include "core/ZebWidgetRuntime.h"
 #include "platform/ZebSecretStore.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryTransaction.h"
 
 namespace {
 
@@ -204,12 +205,23 @@ QZString ZebWidgetSettingsPrefix(const ZebWidgetRuntime& runtime) {
 
 void ZebSavePreferences(ZebWidgetRuntime& runtime) {
     const QZString prefix = ZebWidgetSettingsPrefix(runtime);
+    std::optional<QZEdgeRect> debugWindowRect;
     if (!runtime.GetWidgetOption(QZString(ZebWidgetRuntime::kOptionDontRememberWindowPosition))) {
         QZEdgeRect rect;
-        if (ZebGetDebugWindowHost().GetWindowRect(rect))
-            ZebRegWriteRect(prefix + kZebRegDebugWindowRect, rect);
+        if (ZebGetDebugWindowHost().GetWindowRect(rect)) debugWindowRect = rect;
     }
 
+    // What goes into the registry for each preference saved.
+    enum class Stored { kText, kScrambled, kNoCopy };
+    struct Entry {
+        const ZebPreference* preference;
+        Stored stored;
+    };
+    std::vector<Entry> entries;
+
+    // Secure values go to the Secret Service first, outside the registry's transaction: a call to
+    // the service may wait for the desktop (or the user unlocking a keyring), and the transaction
+    // holds back every other process's writes while it lasts.
     SecretSession secrets(runtime);
     bool fallbackLogged = false;
     const QZString emptyMarker(kZebEmptyPreferenceValue);
@@ -224,15 +236,13 @@ void ZebSavePreferences(ZebWidgetRuntime& runtime) {
             if (preference.GetSecure() && found->second == preference.GetValue()) continue;
             unread.erase(found);
         }
-        const QZString path = prefix + preference.GetName();
-        const QZString& value = preference.GetValue().IsEmpty() ? emptyMarker : preference.GetValue();
         if (!preference.GetSecure()) {
-            ZebRegWriteString(path, value);
+            entries.push_back({&preference, Stored::kText});
             continue;
         }
+        const QZString& value = preference.GetValue().IsEmpty() ? emptyMarker : preference.GetValue();
         if (secrets.Store(preference.GetName(), value)) {
-            std::uint32_t type = kRegNone;
-            if (ZebRegValueExists(path, type)) ZebRegDeleteValue(path);
+            entries.push_back({&preference, Stored::kNoCopy});
             continue;
         }
         if (!fallbackLogged) {
@@ -241,8 +251,33 @@ void ZebSavePreferences(ZebWidgetRuntime& runtime) {
                        secrets.Reason().empty() ? "no Secret Service" : secrets.Reason().c_str());
             fallbackLogged = true;
         }
-        WriteScrambled(path, value);
+        entries.push_back({&preference, Stored::kScrambled});
     }
+
+    // The registry's share in one transaction: a process killed meanwhile leaves the values saved
+    // before or these, never a mix, and the whole set costs one commit.
+    RegistryTransaction transaction(RegistryStore::CurrentUser());
+    if (debugWindowRect) ZebRegWriteRect(prefix + kZebRegDebugWindowRect, *debugWindowRect);
+    for (const Entry& entry : entries) {
+        const ZebPreference& preference = *entry.preference;
+        const QZString path = prefix + preference.GetName();
+        const QZString& value = preference.GetValue().IsEmpty() ? emptyMarker : preference.GetValue();
+        switch (entry.stored) {
+            case Stored::kText:
+                ZebRegWriteString(path, value);
+                break;
+            case Stored::kScrambled:
+                WriteScrambled(path, value);
+                break;
+            case Stored::kNoCopy: {
+                std::uint32_t type = kRegNone;
+                if (ZebRegValueExists(path, type)) ZebRegDeleteValue(path);
+                break;
+            }
+        }
+    }
+    // A failure is reported by the store, and none of the set is stored.
+    (void)transaction.Commit();
 }
 
 void ZebLoadPreferences(ZebWidgetRuntime& runtime) {

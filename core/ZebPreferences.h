@@ -26,7 +26,9 @@ inline constexpr const char* kZebPrefLockWindowPosition = "quillomaticsLockWindo
 QZString ZebWidgetSettingsPrefix(const ZebWidgetRuntime& runtime);
 
 // Writes the debug window's rectangle (unless the widget option "dontRememberWindowPosition" is
-// set) and every preference not marked not-saved.
+// set) and every preference not marked not-saved, all in one transaction of the settings store: the
+// registry holds the whole set saved before or the whole new one, also when the process is killed
+// meanwhile. Secure values go to the Secret Service first, each on its own.
 void ZebSavePreferences(ZebWidgetRuntime& runtime);
 // Reads the debug window's rectangle and every preference's value, then applies the window
 // preferences.

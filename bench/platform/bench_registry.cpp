@@ -13,6 +13,7 @@
 
 #include "core/ZebRegistry.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryTransaction.h"
 
 namespace {
 
@@ -138,7 +139,33 @@ void BM_QSettingsRead50(benchmark::State& state) {
 }
 BENCHMARK(BM_QSettingsRead50);
 
+// The 50 writes of a widget's save: one transaction of the store, as ZebSavePreferences makes them.
 void BM_RegistryWrite50(benchmark::State& state) {
+    FillBoth();
+    std::vector<QZString> paths;
+    std::vector<QZString> values[2];
+    for (const Preference& preference : Preferences()) {
+        paths.push_back(RegistryPath(preference));
+        values[0].emplace_back(preference.value.c_str());
+        values[1].emplace_back(preference.other.c_str());
+    }
+    int round = 0;
+    for (auto _ : state) {
+        const std::vector<QZString>& next = values[++round % 2];
+        RegistryTransaction transaction(RegistryStore::CurrentUser());
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            ZebRegWriteString(paths[i], next[i]);
+        }
+        if (!transaction.Commit()) {
+            state.SkipWithError("the transaction failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RegistryWrite50);
+
+// The same writes each committed on its own, as single calls of the store are.
+void BM_RegistryWrite50EachCommitted(benchmark::State& state) {
     FillBoth();
     std::vector<QZString> paths;
     std::vector<QZString> values[2];
@@ -155,7 +182,7 @@ void BM_RegistryWrite50(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_RegistryWrite50);
+BENCHMARK(BM_RegistryWrite50EachCommitted);
 
 // QSettings keeps changes in memory until it syncs; a widget's preferences are saved with one sync.
 void BM_QSettingsWrite50AndSync(benchmark::State& state) {

@@ -29,9 +29,23 @@ constexpr const char* kSchema =
     "  PRIMARY KEY(key, fold)) WITHOUT ROWID;"
     "INSERT OR IGNORE INTO keys(id, parent, name, path) VALUES(1, NULL, '', '');";
 
+// Whether every part of the schema stands, so that opening needs no write (and does not wait for
+// another process's transaction).
+bool SchemaInPlace(SqliteConnection& db) {
+    SqliteStatement check(
+        db.Get(),
+        "SELECT (SELECT user_version FROM pragma_user_version) <> 0"
+        " AND EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'keys_by_parent')"
+        " AND EXISTS(SELECT 1 FROM keys WHERE id = 1)");
+    return check.Valid() && check.Step() == SQLITE_ROW && check.ColumnInt64(0) == 1;
+}
+
 }  // namespace
 
 int CreateRegistrySchema(SqliteConnection& db) {
+    if (SchemaInPlace(db)) {
+        return SQLITE_OK;
+    }
     SqliteTransaction transaction(db);
     if (transaction.BeginResult() != SQLITE_OK) {
         return transaction.BeginResult();

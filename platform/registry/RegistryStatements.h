@@ -14,7 +14,7 @@ struct RegistryKeyPath;
 constexpr std::int64_t kRegistryRootKeyId = 1;
 
 // Creates the tables that are missing and sets the schema version of a new database, in one
-// transaction; the SQLite result code.
+// transaction; the SQLite result code. A database whose schema stands is only read.
 int CreateRegistrySchema(SqliteConnection& db);
 
 struct RegistryStatements {

@@ -59,7 +59,7 @@ const RegistryReadCache::Key* RegistryStore::Impl::KeyEntry(RegistryStatements& 
 }
 
 std::optional<RegistryChangeToken> RegistryStore::Impl::ChangeToken() noexcept {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     try {
         if (m_db.Valid() && !EnsureOpen(false)) {
             return std::nullopt;
@@ -78,11 +78,21 @@ std::optional<RegistryChangeToken> RegistryStore::Impl::ChangeToken() noexcept {
 }
 
 std::string RegistryStore::Impl::DatabasePath() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_memory ? kMemoryPath : m_path;
 }
 
 bool RegistryStore::Impl::Failed(const char* what, int rc, int attempt) {
+    if (m_scopeTransaction) {
+        // Nothing is run again inside a transaction of several calls: damage ends the transaction,
+        // and the database is moved aside once it has been rolled back.
+        RegistryDiagnose(std::string(what) + " failed in " + m_path + ": " + sqlite3_errstr(rc));
+        if (IsRegistryDamage(rc)) {
+            m_scopeFailed = true;
+            m_scopeDamage = std::string(what) + ": " + sqlite3_errstr(rc);
+        }
+        return false;
+    }
     if (IsRegistryDamage(rc) && attempt == 0) {
         MoveAside(std::string(what) + ": " + sqlite3_errstr(rc));
         return true;
@@ -103,10 +113,20 @@ bool RegistryStore::Impl::EnsureOpen(bool writes) {
     if (m_db.Valid() && !m_memory && m_openForks != RegistryGeneration::ForkCount()) {
         // A connection inherited across fork() must not be used (its locks belong to the parent,
         // which may checkpoint and remove the journal under it) nor closed: open one afresh.
+        if (m_scopeSection) {
+            // A transaction open across fork() belongs to the parent, and so do its lock and its
+            // journal: both are left alone here, and the child's share of the scope fails.
+            (void)m_scopeTransaction.release();
+            (void)m_scopeSection.release();
+            m_scopeFailed = true;
+        }
         m_statements.reset();
         m_db.Abandon();
         ++m_epoch;
         m_cache.Clear();
+    }
+    if (m_scopeTransaction) {
+        return true;  // the files are looked at when the transaction begins, not in its middle
     }
     if (m_db.Valid()) {
         // Another process may have moved a damaged database aside and started a fresh one: a
@@ -252,4 +272,95 @@ void RegistryStore::Impl::MoveAside(const std::string& reason) {
     }
     m_cache.Clear();
     MoveDamagedRegistryAside(m_path, damaged, *m_generation, reason, kBusyTimeoutMs);
+}
+
+void RegistryStore::Impl::BeginScope() noexcept {
+    m_mutex.lock();
+    ++m_scopeDepth;
+}
+
+bool RegistryStore::Impl::StartScopedWrite(const char* what) {
+    int moved = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!EnsureOpen(true)) {
+            return false;
+        }
+        m_scopeSection = std::make_unique<RegistryGeneration::WriteSection>(*m_generation);
+        if (!m_scopeSection->Locked()) {
+            m_scopeSection.reset();
+            RegistryDiagnose(std::string(what) + " failed in " + m_path + ": another process holds its lock");
+            return false;
+        }
+        // As in a single write: the files may have been moved away while this process waited.
+        if (!m_memory && moved < 2 && !FilesInPlace()) {
+            ++moved;
+            --attempt;
+            m_scopeSection.reset();
+            m_identityCheckedAt = kNoTag;
+            continue;
+        }
+        auto transaction = std::make_unique<SqliteTransaction>(m_db);
+        const int rc = transaction->BeginResult();
+        if (rc == SQLITE_OK) {
+            m_scopeTransaction = std::move(transaction);
+            if (m_cache.Tag() == m_scopeSection->Before()) {
+                m_cache.SetTag(m_scopeSection->Before() + 1);
+            } else {
+                m_cache.Clear();
+            }
+            return true;
+        }
+        transaction.reset();
+        m_scopeSection.reset();
+        m_cache.Clear();
+        if (!Failed(what, rc, attempt)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool RegistryStore::Impl::EndScope(bool commit) noexcept {
+    if (m_scopeDepth > 1) {
+        --m_scopeDepth;
+        m_scopeFailed = m_scopeFailed || !commit;
+        const bool ok = commit && !m_scopeFailed;
+        m_mutex.unlock();
+        return ok;
+    }
+    bool ok = commit && !m_scopeFailed;
+    try {
+        if (m_scopeTransaction) {
+            if (ok) {
+                const int rc = m_scopeTransaction->Commit();
+                if (rc != SQLITE_OK) {
+                    Failed("Commit", rc, 1);
+                    ok = false;
+                }
+            }
+            m_scopeTransaction.reset();  // rolls back what was not committed
+            if (ok && m_cache.Tag() == m_scopeSection->Before() + 1) {
+                m_cache.SetTag(m_scopeSection->Before() + 2);
+            } else {
+                m_cache.Clear();
+            }
+        }
+        m_scopeSection.reset();
+        if (!m_scopeDamage.empty()) {
+            const std::string reason = std::move(m_scopeDamage);
+            m_scopeDamage.clear();
+            MoveAside(reason);
+        }
+    } catch (const std::exception& e) {
+        m_scopeTransaction.reset();
+        m_scopeSection.reset();
+        m_scopeDamage.clear();
+        m_cache.Clear();
+        ok = false;
+        RegistryDiagnose(std::string("ending a transaction failed: ") + e.what());
+    }
+    m_scopeDepth = 0;
+    m_scopeFailed = false;
+    m_mutex.unlock();
+    return ok;
 }

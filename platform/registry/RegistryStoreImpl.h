@@ -34,7 +34,7 @@ public:
     template <typename Op>
     bool RunRead(const char* what, Op&& op) noexcept {
         try {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
             for (int attempt = 0; attempt < 2; ++attempt) {
                 if (!EnsureOpen(false)) {
                     return false;
@@ -59,7 +59,10 @@ public:
     template <typename Op, typename Patch>
     bool RunWrite(const char* what, Op&& op, Patch&& patch) noexcept {
         try {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (m_scopeDepth > 0) {
+                return RunScopedWrite(what, op, patch);
+            }
             int moved = 0;
             for (int attempt = 0; attempt < 2; ++attempt) {
                 if (!EnsureOpen(true)) {
@@ -98,10 +101,17 @@ public:
             }
         } catch (const std::exception& e) {
             m_cache.Clear();
+            m_scopeFailed = m_scopeDepth > 0;
             RegistryDiagnose(std::string(what) + " failed: " + e.what());
         }
         return false;
     }
+
+    // A transaction of several calls (RegistryTransaction): BeginScope() takes the store's lock for
+    // the thread until the matching EndScope(), which gives whether everything written in the scope
+    // is stored (for an inner scope: whether everything so far succeeded).
+    void BeginScope() noexcept;
+    bool EndScope(bool commit) noexcept;
 
     // The entry of a key: from the cache while nothing was written since it was read, else read from
     // the database (and kept when no write overlapped the read). Null when the read failed (rc
@@ -117,6 +127,36 @@ public:
 private:
     static constexpr std::uint64_t kNoTag = UINT64_MAX;
 
+    // One write inside a transaction of several calls: the first one takes the counter's write
+    // section and begins the SQLite transaction, which both last until the outermost scope ends.
+    // While the cache was current when the section began, it stays current under the section's odd
+    // counter value, which only this process can hold, and every write patches it. A failed write
+    // fails the whole transaction.
+    template <typename Op, typename Patch>
+    bool RunScopedWrite(const char* what, Op& op, Patch& patch) {
+        if (m_scopeFailed) {
+            return false;
+        }
+        if (!m_scopeTransaction && !StartScopedWrite(what)) {
+            m_scopeFailed = true;
+            return false;
+        }
+        const int rc = op(*m_statements);
+        if (!SqliteSucceeded(rc)) {
+            m_cache.Clear();
+            Failed(what, rc, 1);
+            m_scopeFailed = true;
+            return false;
+        }
+        if (m_cache.Tag() == m_scopeSection->Before() + 1) {
+            patch();
+        } else {
+            m_cache.Clear();
+        }
+        return true;
+    }
+    bool StartScopedWrite(const char* what);
+
     // Reports a failed operation; true when it should run once more (the damaged database was
     // moved aside).
     bool Failed(const char* what, int rc, int attempt);
@@ -129,7 +169,9 @@ private:
     // Moves the database file (with its journal files) aside, unless another process already did.
     void MoveAside(const std::string& reason);
 
-    std::mutex m_mutex;
+    // Recursive: a transaction of several calls holds it from its start to its end, and the calls
+    // made inside it lock it again.
+    std::recursive_mutex m_mutex;
     std::string m_path;
     bool m_memory = false;
     RegistryFileIdentity m_identity;
@@ -141,7 +183,16 @@ private:
     bool m_forceReopen = false;
     std::int64_t m_identityCheckDue = 0;  // CoarseNowMs() when the files are to be looked at again
     RegistryReadCache m_cache;
+    // The transaction of several calls: how deep its scopes nest, whether anything in it failed, the
+    // damage found in it (the database is moved aside once it has been rolled back), and from its
+    // first write on, the counter's write section and the SQLite transaction.
+    int m_scopeDepth = 0;
+    bool m_scopeFailed = false;
+    std::string m_scopeDamage;
+    std::unique_ptr<RegistryGeneration::WriteSection> m_scopeSection;
     // Declared after the connection, so the statements are finalized before it closes.
     SqliteConnection m_db;
     std::unique_ptr<RegistryStatements> m_statements;
+    // Ends before the statements are finalized and the connection closes.
+    std::unique_ptr<SqliteTransaction> m_scopeTransaction;
 };

@@ -43,24 +43,63 @@ int SqliteConnection::Execute(std::string_view sql) noexcept {
     }
 }
 
+int SqliteConnection::Execute(const char* sql) noexcept {
+    return sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr);
+}
+
 std::string SqliteConnection::ErrorText() const { return m_db ? sqlite3_errmsg(m_db.get()) : "no database"; }
+
+bool SqliteConnection::InTransaction() const noexcept {
+    return m_db && sqlite3_get_autocommit(m_db.get()) == 0;
+}
+
+namespace {
+
+// One name serves every savepoint: they nest, and each release or rollback names the innermost.
+constexpr const char* kSavepoint = "SAVEPOINT registry_call";
+constexpr const char* kReleaseSavepoint = "RELEASE registry_call";
+constexpr const char* kRollbackSavepoint = "ROLLBACK TO registry_call; RELEASE registry_call";
+
+}  // namespace
 
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection, bool immediate) noexcept
     : m_connection(connection),
-      m_begin(connection.Execute(immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")),
-      m_open(m_begin == SQLITE_OK) {}
+      m_kind(!connection.InTransaction() ? Kind::Transaction
+             : immediate                 ? Kind::Savepoint
+                                         : Kind::Joined) {
+    switch (m_kind) {
+        case Kind::Transaction:
+            m_begin = connection.Execute(immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+            break;
+        case Kind::Savepoint:
+            m_begin = connection.Execute(kSavepoint);
+            break;
+        case Kind::Joined:
+            m_begin = SQLITE_OK;
+            break;
+    }
+    m_open = m_begin == SQLITE_OK && m_kind != Kind::Joined;
+}
 
 SqliteTransaction::~SqliteTransaction() {
-    if (m_open) {
+    if (!m_open) {
+        return;
+    }
+    if (m_kind == Kind::Savepoint) {
+        m_connection.Execute(kRollbackSavepoint);
+    } else {
         m_connection.Execute("ROLLBACK");
     }
 }
 
 int SqliteTransaction::Commit() noexcept {
+    if (m_kind == Kind::Joined) {
+        return m_begin;
+    }
     if (!m_open) {
         return m_begin != SQLITE_OK ? m_begin : SQLITE_MISUSE;
     }
-    const int rc = m_connection.Execute("COMMIT");
+    const int rc = m_connection.Execute(m_kind == Kind::Savepoint ? kReleaseSavepoint : "COMMIT");
     if (rc == SQLITE_OK) {
         m_open = false;
     }

@@ -27,8 +27,12 @@ public:
     // closing would act on the parent's locks and journal. Its memory is left to the process.
     void Abandon() noexcept { (void)m_db.release(); }
 
+    // Whether a transaction is open on the connection.
+    bool InTransaction() const noexcept;
+
     // Runs SQL without parameters (schema, pragmas, transaction control); returns the result code.
     int Execute(std::string_view sql) noexcept;
+    int Execute(const char* sql) noexcept;
     // The connection's last error message.
     std::string ErrorText() const;
 
@@ -40,7 +44,10 @@ private:
 };
 
 // A write transaction (BEGIN IMMEDIATE, so the write lock is taken before anything is read and the
-// busy timeout applies), rolled back when the scope ends without Commit().
+// busy timeout applies), rolled back when the scope ends without Commit(). Inside a transaction
+// already open on the connection (a transaction of several calls), a write transaction is a
+// savepoint of it, released by Commit() and rolled back to when the scope ends without one, and a
+// read transaction does nothing, as the open one already reads one snapshot.
 class SqliteTransaction {
 public:
     // immediate false: a read transaction (BEGIN DEFERRED), for reads that need one snapshot.
@@ -55,7 +62,10 @@ public:
     int Commit() noexcept;
 
 private:
+    enum class Kind { Transaction, Savepoint, Joined };
+
     SqliteConnection& m_connection;
+    Kind m_kind;
     int m_begin;
     bool m_open;
 };

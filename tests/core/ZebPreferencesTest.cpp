@@ -1,11 +1,17 @@
 #include "core/ZebPreferences.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ElementTestSupport.h"
@@ -260,6 +266,60 @@ TEST_F(ZebPreferencesTest, ARefusingSecretServiceFallsBackToTheScrambledForm) {
     EXPECT_EQ(fallbackLines, 1);
     EXPECT_FALSE(AnyLineContains(log, "s3cret"));
     EXPECT_FALSE(AnyLineContains(log, "t0ken"));
+}
+
+TEST_F(ZebPreferencesTest, AProcessKilledWhileSavingLeavesTheOldSetOrTheNewOne) {
+    constexpr int kValues = 50;
+    for (int i = 0; i < kValues; ++i) Add(("p" + std::to_string(i)).c_str(), "round 0", "");
+    ZebSavePreferences(runtime);
+    // The round every stored value belongs to (-1 for a value of no round).
+    const auto storedRounds = [] {
+        std::set<int> rounds;
+        for (int i = 0; i < kValues; ++i) {
+            QZString text;
+            ZebRegReadString(QZString(("Widgets\\Clock\\p" + std::to_string(i)).c_str()), text, QZString());
+            const std::string value = text.ToStdString();
+            rounds.insert(value.rfind("round ", 0) == 0 ? std::atoi(value.c_str() + 6) : -1);
+        }
+        return rounds;
+    };
+
+    int killedInsideAWrite = 0;
+    for (int attempt = 0; attempt < 30 && killedInsideAWrite < 3; ++attempt) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Saves new values over and over; reports each round once its save has returned.
+            ::close(pipeFds[0]);
+            for (int round = 1;; ++round) {
+                const QZString text(("round " + std::to_string(round)).c_str());
+                for (int i = 0; i < kValues; ++i) runtime.GetPreferences().GetPreference(i)->SetValue(text);
+                ZebSavePreferences(runtime);
+                if (::write(pipeFds[1], &round, sizeof round) != sizeof round) ::_exit(1);
+            }
+        }
+        ASSERT_GT(child, 0);
+        ::close(pipeFds[1]);
+        int reported = 0;
+        int round = 0;
+        while (reported < 2 + attempt % 3 && ::read(pipeFds[0], &round, sizeof round) == sizeof round)
+            ++reported;
+        std::this_thread::sleep_for(std::chrono::microseconds((attempt * 337) % 1500));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        while (::read(pipeFds[0], &round, sizeof round) == sizeof round) {}
+        ::close(pipeFds[0]);
+        // A writer killed inside its write leaves the shared change counter odd.
+        if (!RegistryStore::CurrentUser().ChangeToken()) ++killedInsideAWrite;
+
+        const std::set<int> rounds = storedRounds();
+        ASSERT_EQ(rounds.size(), 1u) << "attempt " << attempt << ": values of " << rounds.size() << " saves";
+        EXPECT_GE(*rounds.begin(), round) << "attempt " << attempt << ": a save that returned was lost";
+    }
+    EXPECT_GT(killedInsideAWrite, 0) << "no kill landed inside a save";
 }
 
 TEST_F(ZebPreferencesTest, TheDebugWindowRectangle) {
