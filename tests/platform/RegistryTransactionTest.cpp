@@ -58,6 +58,9 @@ TEST_F(RegistryTransactionTest, OtherProcessesSeeEveryWriteOfACommitAtOnceAndNon
         EXPECT_EQ(Texts(other), (Strings{"old", "old", "old"})) << "nothing is visible before the commit";
         EXPECT_FALSE(other.KeyExists("W\\Sub"));
         EXPECT_FALSE(other.ChangeToken()) << "a write is in progress: nothing read now may be kept";
+        RegistryStore starting(m_path);
+        EXPECT_EQ(Texts(starting), (Strings{"old", "old", "old"}))
+            << "a store opened meanwhile reads at once";
         EXPECT_TRUE(transaction.Commit());
     }
     EXPECT_EQ(Texts(other), (Strings{"new", "new", "new"}));
