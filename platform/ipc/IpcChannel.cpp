@@ -2,7 +2,11 @@
 
 #include <poll.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -27,9 +31,32 @@ constexpr std::size_t kReadBudget = 1024 * 1024;
 
 std::atomic<std::uint64_t> g_nextId{1};
 
-std::size_t Footprint(const IpcFrame& frame) { return IpcFrame::kHeaderSize + frame.payload.size(); }
-std::size_t Footprint(const IpcMessage& message) {
-    return IpcFrame::kHeaderSize + (message.copyData ? message.copyData->size() : 0);
+// At most this many calls of DeliverOne wait in the event loop at a time; the deliveries beyond them
+// get theirs as the first ones are made. The event loop keeps its own record of every call that
+// waits, and never gives back the room a long backlog took there.
+constexpr std::size_t kMaxDeliveryCalls = 1024;
+// What the allocator takes beyond the bytes asked for, for its header and its rounding.
+constexpr std::size_t kAllocationOverhead = 16;
+// A queue element's share of the blocks of its std::deque and of their index.
+constexpr std::size_t kQueueSlotOverhead = 16;
+// Queues that grew beyond this many elements, and buffers beyond this many bytes, are given back
+// once they are empty, rather than kept at their largest for ever.
+constexpr std::size_t kKeptQueueLength = 1024;
+constexpr std::size_t kKeptBufferBytes = 256 * 1024;
+// A backlog that cost more than this is handed back to the system once it has drained.
+constexpr std::size_t kTrimAfterBytes = 4 * 1024 * 1024;
+
+// What a string's text takes beyond the string itself: nothing while it fits the string's own room.
+std::size_t HeapCost(const std::string& text) {
+    const char* inside = reinterpret_cast<const char*>(&text);
+    if (text.data() >= inside && text.data() < inside + sizeof text) return 0;
+    return text.capacity() + 1 + kAllocationOverhead;
+}
+
+template <typename T>
+void ReleaseIfGrown(std::deque<T>& queue, std::size_t& longest) {
+    if (queue.empty() && longest > kKeptQueueLength) std::deque<T>().swap(queue);
+    if (queue.empty()) longest = 0;
 }
 
 // What the innermost running handler of this thread was called for.
@@ -157,7 +184,10 @@ bool IpcChannel::WritePending() {
     }
     if (!m_fd) return false;
     if (!HasPendingOutput()) {
-        m_out.clear();
+        if (m_out.capacity() > kKeptBufferBytes)
+            std::string().swap(m_out);
+        else
+            m_out.clear();
         m_outOffset = 0;
     } else if (m_outOffset >= 1024 * 1024) {
         m_out.erase(0, m_outOffset);
@@ -200,8 +230,9 @@ void IpcChannel::ReadAvailable() {
     for (;;) {
         IpcFrameDecoder::Status status = m_decoder.Next(frame);
         if (status == IpcFrameDecoder::Status::Frame) {
-            m_heldBytes += Footprint(frame);
+            Hold(HeldCost(frame));
             m_inbox.push_back(std::move(frame));
+            m_longestInbox = std::max(m_longestInbox, m_inbox.size());
             frame = IpcFrame();
             continue;
         }
@@ -233,7 +264,8 @@ void IpcChannel::ProcessInbox() {
     while (!m_inbox.empty()) {
         IpcFrame frame = std::move(m_inbox.front());
         m_inbox.pop_front();
-        m_heldBytes -= Footprint(frame);
+        m_heldCost -= HeldCost(frame);
+        if (m_inbox.empty()) ReleaseDrainedStorage();
         HandleFrame(frame);
         if (alive.expired()) return;
     }
@@ -328,10 +360,47 @@ std::optional<IpcMessage> IpcChannel::Accept(IpcFrame& frame) {
     return message;
 }
 
+std::size_t IpcChannel::HeldCost(const IpcFrame& frame) {
+    return sizeof(IpcFrame) + kQueueSlotOverhead + HeapCost(frame.payload);
+}
+
+std::size_t IpcChannel::HeldCost(const Delivery& delivery) {
+    return sizeof(Delivery) + kQueueSlotOverhead +
+           (delivery.message.copyData ? HeapCost(*delivery.message.copyData) : 0);
+}
+
+void IpcChannel::Hold(std::size_t cost) {
+    m_heldCost += cost;
+    m_mostHeldCost = std::max(m_mostHeldCost, m_heldCost);
+}
+
+// Once nothing is held any more, the queues and the decoder's buffer shrink back to their usual
+// size, and after a large backlog the allocator hands the pages it freed back to the system.
+void IpcChannel::ReleaseDrainedStorage() {
+    ReleaseIfGrown(m_inbox, m_longestInbox);
+    ReleaseIfGrown(m_deliveries, m_longestDeliveries);
+    if (!m_inbox.empty() || !m_deliveries.empty()) return;
+    m_decoder.ReleaseSpareRoom(kKeptBufferBytes);
+    if (m_mostHeldCost > kTrimAfterBytes) {
+#if defined(__GLIBC__)
+        ::malloc_trim(0);
+#endif
+    }
+    m_mostHeldCost = m_heldCost;
+}
+
 void IpcChannel::QueueDelivery(Delivery::What what, IpcMessage message) {
-    if (what == Delivery::What::Message) m_heldBytes += Footprint(message);
     m_deliveries.push_back(Delivery{what, std::move(message)});
-    if (m_host) m_host->CallDelivery();
+    Hold(HeldCost(m_deliveries.back()));
+    m_longestDeliveries = std::max(m_longestDeliveries, m_deliveries.size());
+    CallDeliveries();
+}
+
+void IpcChannel::CallDeliveries() {
+    while (m_host && m_deliveryCalls < m_deliveries.size() && m_deliveryCalls < kMaxDeliveryCalls) {
+        ++m_deliveryCalls;
+        m_host->CallDelivery();
+    }
 }
 
 // An event loop nested in a handler (a dialog, a menu) may take calls asked for before the current
@@ -344,10 +413,13 @@ void IpcChannel::WakeNestedLoops() {
 }
 
 void IpcChannel::DeliverOne() {
+    if (m_deliveryCalls > 0) --m_deliveryCalls;
     if (m_deliveries.empty() || m_host == nullptr) return;
     Delivery delivery = std::move(m_deliveries.front());
     m_deliveries.pop_front();
-    if (delivery.what == Delivery::What::Message) m_heldBytes -= Footprint(delivery.message);
+    m_heldCost -= HeldCost(delivery);
+    if (m_deliveries.empty()) ReleaseDrainedStorage();
+    CallDeliveries();  // before the handler, so that a loop nested in it goes on delivering
     ResumeReading();
     WakeNestedLoops();
     DispatchScope scope(false);
@@ -375,7 +447,7 @@ void IpcChannel::MarkClosed(const char* reason) {
     SetReadWatch(false);
     if (m_host) m_host->WatchWrite(false);
     m_fd.Reset();
-    m_out.clear();
+    std::string().swap(m_out);
     m_outOffset = 0;
     // m_outstanding stays: a reply read together with the end is still in the inbox.
     ScheduleInbox();  // reports the end once what was read before it has been handled

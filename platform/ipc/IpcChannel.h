@@ -69,8 +69,9 @@ public:
     static constexpr std::chrono::milliseconds kTeardownFlush{1000};
     // Posts queued for a peer that does not read; beyond this, Post fails.
     static constexpr std::size_t kMaxQueuedBytes = 64u * 1024 * 1024;
-    // Messages read from a peer and not yet delivered; beyond this, that peer is not read until the
-    // event loop has delivered some of them (its writes stall meanwhile).
+    // The memory that what was read from a peer and not yet delivered may take (the messages, their
+    // texts and the bookkeeping for each, not only their bytes on the wire); beyond this, that peer
+    // is not read until the event loop has delivered some of it (its writes stall meanwhile).
     static constexpr std::size_t kMaxHeldBytes = 64u * 1024 * 1024;
 
     // Connects to the endpoint `name` and checks that a process of this user holds it. Nothing when
@@ -136,7 +137,12 @@ private:
     };
 
     // What this channel holds of what the peer sent: read and not yet decoded, handled or delivered.
-    bool HoldsTooMuch() const { return m_heldBytes + m_decoder.Buffered() >= kMaxHeldBytes; }
+    bool HoldsTooMuch() const { return m_heldCost + m_decoder.Buffered() >= kMaxHeldBytes; }
+    static std::size_t HeldCost(const IpcFrame& frame);
+    static std::size_t HeldCost(const Delivery& delivery);
+    void Hold(std::size_t cost);
+    void ReleaseDrainedStorage();
+    void CallDeliveries();
     void ResumeReading();
     bool Enqueue(const IpcFrame& frame);
     bool WritePending();
@@ -166,7 +172,11 @@ private:
     std::size_t m_outOffset = 0;
     std::deque<IpcFrame> m_inbox;       // read, not yet handled
     std::deque<Delivery> m_deliveries;  // posts and events waiting for the event loop
-    std::size_t m_heldBytes = 0;        // the frames in m_inbox and the messages in m_deliveries
+    std::size_t m_heldCost = 0;         // the memory the frames in m_inbox and m_deliveries take
+    std::size_t m_mostHeldCost = 0;     // the most m_heldCost came to since the queues were last empty
+    std::size_t m_longestInbox = 0;     // the longest each queue grew since it was last empty
+    std::size_t m_longestDeliveries = 0;
+    std::size_t m_deliveryCalls = 0;  // calls of DeliverOne asked of the host and not yet made
     std::uint32_t m_nextSeq = 0;
     std::unordered_set<std::uint32_t> m_outstanding;  // sends waiting for their reply
     std::unordered_map<std::uint32_t, std::int64_t> m_replies;

@@ -28,6 +28,12 @@ void IpcFrameDecoder::Feed(const char* data, std::size_t size) {
     m_buffer.append(data, size);
 }
 
+void IpcFrameDecoder::ReleaseSpareRoom(std::size_t keep) {
+    if (Buffered() != 0 || m_buffer.capacity() <= keep) return;
+    std::string().swap(m_buffer);
+    m_offset = 0;
+}
+
 IpcFrameDecoder::Status IpcFrameDecoder::Next(IpcFrame& out) {
     if (m_error != Error::None) return Status::Error;
     if (Buffered() < IpcFrame::kHeaderSize) return Status::NeedMore;

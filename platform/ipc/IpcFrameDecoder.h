@@ -22,6 +22,8 @@ public:
     Error GetError() const { return m_error; }
     static const char* ErrorText(Error error);
     std::size_t Buffered() const { return m_buffer.size() - m_offset; }
+    // Gives the buffer's storage back when nothing is buffered and it has grown beyond `keep` bytes.
+    void ReleaseSpareRoom(std::size_t keep);
 
 private:
     std::string m_buffer;

@@ -242,6 +242,43 @@ int Flood(const std::string& path) {
     return whole < 0 ? 0 : whole;
 }
 
+// tiny-flood <socket path> <count file>: greets, then writes posts without text (36 bytes each, the
+// smallest a post can be) as fast as the manager takes them, until the manager has taken nothing for
+// a second or 16 Mi posts have gone; writes the number of posts written whole to <count file>
+// (exit 5: the endpoint cannot be reached).
+int TinyFlood(const std::string& path, const std::string& countFile) {
+    constexpr std::size_t kMost = std::size_t(16) << 20;
+    int fd = RawConnect(path);
+    if (fd < 0) return 5;
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) return 1;
+    const std::string post = Frame(IpcFrameType::Post, static_cast<std::uint16_t>(IpcKind::TellWidget));
+    constexpr std::size_t kPerBatch = 2048;
+    std::string batch;
+    for (std::size_t i = 0; i < kPerBatch; ++i) batch += post;
+    std::string bytes = Frame(IpcFrameType::Hello, 0, {}, 0, static_cast<std::int64_t>(IpcPeerRole::Child));
+    std::size_t sent = 0;  // bytes of posts written, the greeting not counted
+    std::size_t offset = 0;
+    bool greeted = false;
+    while (sent < kMost * post.size()) {
+        ssize_t n = ::send(fd, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
+        if (n > 0) {
+            offset += static_cast<std::size_t>(n);
+            if (greeted) sent += static_cast<std::size_t>(n);
+            if (offset < bytes.size()) continue;
+            greeted = true;
+            bytes = batch;
+            offset = 0;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return 1;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 1000) == 0) break;  // the manager has stopped reading
+    }
+    ::close(fd);
+    std::ofstream(countFile) << sent / post.size();
+    return 0;
+}
+
 // race <start: CLOCK_REALTIME ns> <contenders>: from the same instant, each contender looks for a
 // manager and, finding none, claims the endpoint. The winner serves until it has been handed the path
 // of every other contender and exits 10 + their number; a loser hands its path over and exits 0.
@@ -339,6 +376,7 @@ int main(int argc, char** argv) {
     if (mode == "forge") return Forge();
     if (mode == "raw" && argc >= 4) return Raw(argv[2], argv[3]);
     if (mode == "flood" && argc >= 3) return Flood(argv[2]);
+    if (mode == "tiny-flood" && argc >= 4) return TinyFlood(argv[2], argv[3]);
     if (mode == "race" && argc >= 4) return Race(app, std::atoll(argv[2]), std::atoi(argv[3]));
     if (mode == "manager" && argc >= 3) return Manager(app, argv[2]);
     if (mode == "watch" && argc >= 3) return Watch(app, argv[2]);

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -55,6 +58,15 @@ bool WaitForFile(const std::string& path, std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(5ms);
     }
     return true;
+}
+
+// The resident memory of this process, in bytes (VmRSS); -1 when it cannot be read.
+std::int64_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
 }
 
 struct Received {
@@ -282,6 +294,41 @@ TEST_F(IpcProcessTest, APeerThatPostsWithoutPauseIsHeldBackWhileThisProcessWaits
     ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 20s));
     EXPECT_EQ(received.size(), static_cast<std::size_t>(written));
     EXPECT_EQ(Count(IpcKind::TellWidget), received.size());
+}
+
+TEST_F(IpcProcessTest, TinyPostsHeldDuringAWaitCostNoMoreThanTheCapAndTheirMemoryComesBack) {
+    // Posts without text while this process waits outside its event loop (as a send does): what it
+    // holds for the event loop is capped by what holding costs in memory, not by the bytes on the
+    // wire, and once the event loop has delivered them the memory is given back.
+    constexpr std::int64_t kMiB = 1 << 20;
+    std::size_t delivered = 0;
+    server->SetMessageHandler([&](IpcConnection&, const IpcMessage&) -> std::int64_t { return ++delivered; });
+    const std::string socket = IpcRuntimeDir::Open()->Path() + "/" + qztest::kEndpoint.SocketFileName();
+    const std::string countFile = qztest::MakeTempDir("tiny") + "/count";
+    const std::int64_t start = ResidentBytes();
+    ASSERT_GT(start, 0);
+    auto peer = StartPeer({"tiny-flood", socket, countFile});
+    ASSERT_TRUE(peer);
+    EXPECT_TRUE(IpcPump::WaitForReadable(peer->Pidfd(), 30s));
+    ASSERT_FALSE(peer->IsRunning());
+    ASSERT_EQ(peer->ExitStatus()->code, 0);
+    const std::int64_t holding = ResidentBytes();
+    std::size_t written = 0;
+    std::ifstream(countFile) >> written;
+    EXPECT_LT(written, std::size_t(16) << 20) << "this process went on reading without bound";
+
+    ASSERT_TRUE(SpinUntil([&] { return !closed.empty(); }, 50s));
+    EXPECT_EQ(delivered, written);
+    qztest::SpinFor(50ms);  // the ended connection goes
+    const std::int64_t after = ResidentBytes();
+    std::printf(
+        "%zu tiny posts held: resident %lld MiB at the start, %lld MiB holding them, %lld MiB after\n",
+        written, static_cast<long long>(start / kMiB), static_cast<long long>(holding / kMiB),
+        static_cast<long long>(after / kMiB));
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's allocator keeps freed memory back on purpose
+    EXPECT_LT(holding - start, static_cast<std::int64_t>(IpcConnection::kMaxHeldBytes) + 16 * kMiB);
+    EXPECT_LT(after - start, 16 * kMiB) << "the memory of the delivered posts was not given back";
+#endif
 }
 
 TEST_F(IpcProcessTest, APeerOfAnotherUserIsRefused) {
