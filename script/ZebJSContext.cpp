@@ -22,6 +22,7 @@
 #include "script/ZebJSHandlerFunction.h"
 #include "script/ZebJSHost.h"
 #include "script/ZebJSHostObjects.h"
+#include "script/ZebJSRoot.h"
 #include "script/ZebJSWatchdog.h"
 #include "script/ZebRedrawPass.h"
 
@@ -133,6 +134,7 @@ ZebJSContext::~ZebJSContext() {
     for (std::unique_ptr<ZebObject>& element : owned) element.reset();
     // Bindings of elements that live on elsewhere forget their objects now.
     while (!m_bindings.empty()) (*m_bindings.begin())->Detach();
+    while (!m_roots.empty()) (*m_roots.begin())->Unroot();
     JS_SetContextPrivate(m_cx, nullptr);
 }
 
@@ -278,3 +280,7 @@ void ZebJSContext::DeleteFinalizedElements() {
 void ZebJSContext::AddBinding(ZebJSBinding* binding) { m_bindings.insert(binding); }
 
 void ZebJSContext::RemoveBinding(ZebJSBinding* binding) noexcept { m_bindings.erase(binding); }
+
+void ZebJSContext::AddRoot(ZebJSRoot* root) { m_roots.insert(root); }
+
+void ZebJSContext::RemoveRoot(ZebJSRoot* root) noexcept { m_roots.erase(root); }

@@ -33,6 +33,7 @@
 
 class ZebJSBinding;
 class ZebJSHandlerFunction;
+class ZebJSRoot;
 class ZebJSWatchdog;
 class ZebObject;
 
@@ -114,6 +115,9 @@ public:
     // their objects in time.
     void AddBinding(ZebJSBinding* binding);
     void RemoveBinding(ZebJSBinding* binding) noexcept;
+    // The same for roots, which are released before the engine context goes.
+    void AddRoot(ZebJSRoot* root);
+    void RemoveRoot(ZebJSRoot* root) noexcept;
 
 protected:
     // The runner's entry, for the widget runtime's events and the timers.
@@ -150,6 +154,7 @@ private:
     std::function<bool()> m_interruptHook;
 
     std::unordered_set<ZebJSBinding*> m_bindings;
+    std::unordered_set<ZebJSRoot*> m_roots;
     std::vector<std::unique_ptr<ZebObject>> m_ownedElements;      // in creation order
     std::vector<std::unique_ptr<ZebObject>> m_finalizedElements;  // owned ones awaiting deletion
     bool m_holdingRuntimeDeferral = false;

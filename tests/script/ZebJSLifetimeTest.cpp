@@ -14,6 +14,7 @@
 #include "script/ZebJSHost.h"
 #include "script/ZebJSImage.h"
 #include "script/ZebJSMenuItem.h"
+#include "script/ZebJSRoot.h"
 #include "script/ZebJSWindow.h"
 
 namespace {
@@ -110,6 +111,31 @@ TEST_F(ZebJSLifetimeTest, LoaderObjectsAreGlobalsThatLiveUntilTheContextGoes) {
     EXPECT_FALSE(WasDeleted("label"));
     ASSERT_TRUE(Run("label = null;"));  // a Text name is writable: its element goes with the object
     EXPECT_TRUE(WasDeleted("label"));
+}
+
+TEST_F(ZebJSLifetimeTest, ARootKeepsAnObjectAliveUntilItIsReleased) {
+    ZebJSRoot root;
+    ASSERT_TRUE(Run("var name; var made = makeImage(); name = made.name;"));
+    {
+        JS::RootedValue made(Cx());
+        ASSERT_TRUE(EvalValue("made", &made));
+        root.Root(Cx(), &made.toObject());
+    }
+    ASSERT_TRUE(Run("made = null;"));
+    EXPECT_FALSE(WasDeleted(Eval("name")));  // only the root holds it, across a collection
+    root.Unroot();
+    ASSERT_TRUE(Run("1;"));
+    EXPECT_TRUE(WasDeleted(Eval("name")));
+}
+
+TEST(ZebJSEndOfContextTest, ARootThatOutlivesItsContextIsReleasedByIt) {
+    ZebJSRoot root;
+    ASSERT_EQ(ZebJSCreateContext(), 0);
+    JSContext* cx = ZebJSGetContext()->GetContext();
+    root.Root(cx, JS_NewPlainObject(cx));
+    EXPECT_TRUE(root.IsRooted());
+    EXPECT_EQ(ZebJSDestroyContext(), 0);
+    EXPECT_FALSE(root.IsRooted());
 }
 
 TEST(ZebJSEndOfContextTest, EveryElementIsDeletedViewsFirstBeforeTheEngineGoes) {
