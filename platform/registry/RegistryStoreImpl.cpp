@@ -121,6 +121,7 @@ bool RegistryStore::Impl::EnsureOpen(bool writes) {
             m_scopeFailed = true;
         }
         m_statements.reset();
+        m_journal.Detach();
         m_db.Abandon();
         ++m_epoch;
         m_cache.Clear();
@@ -232,6 +233,9 @@ RegistryOpenResult RegistryStore::Impl::Open(const std::string& path, std::strin
     }
     if (rc == SQLITE_OK && !memory) {
         rc = m_db.Execute("PRAGMA journal_mode=WAL");
+        if (rc == SQLITE_OK) {
+            rc = m_journal.Attach(m_db, kBusyTimeoutMs);
+        }
     }
     if (rc == SQLITE_OK) {
         rc = m_db.Execute("PRAGMA synchronous=NORMAL");
@@ -260,6 +264,7 @@ RegistryOpenResult RegistryStore::Impl::Open(const std::string& path, std::strin
 
 void RegistryStore::Impl::Close() {
     m_statements.reset();
+    m_journal.Detach();
     m_db.Close();
     ++m_epoch;
 }
@@ -346,6 +351,9 @@ bool RegistryStore::Impl::EndScope(bool commit) noexcept {
             }
         }
         m_scopeSection.reset();
+        if (ok) {
+            m_journal.Trim();
+        }
         if (!m_scopeDamage.empty()) {
             const std::string reason = std::move(m_scopeDamage);
             m_scopeDamage.clear();

@@ -15,6 +15,7 @@
 #include "platform/registry/RegistryDiagnostic.h"
 #include "platform/registry/RegistryFiles.h"
 #include "platform/registry/RegistryGeneration.h"
+#include "platform/registry/RegistryJournal.h"
 #include "platform/registry/RegistryReadCache.h"
 #include "platform/registry/RegistryRecovery.h"
 #include "platform/registry/RegistryStatements.h"
@@ -93,6 +94,7 @@ public:
                     }
                 }
                 if (SqliteSucceeded(rc)) {
+                    m_journal.Trim();
                     return true;
                 }
                 if (!Failed(what, rc, attempt)) {
@@ -183,6 +185,7 @@ private:
     bool m_forceReopen = false;
     std::int64_t m_identityCheckDue = 0;  // CoarseNowMs() when the files are to be looked at again
     RegistryReadCache m_cache;
+    RegistryJournal m_journal;
     // The transaction of several calls: how deep its scopes nest, whether anything in it failed, the
     // damage found in it (the database is moved aside once it has been rolled back), and from its
     // first write on, the counter's write section and the SQLite transaction.
