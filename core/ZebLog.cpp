@@ -235,6 +235,8 @@ void ZebLogScriptWarning(const char* fileName, const char* format, ...) noexcept
     va_end(args);
 }
 
+bool ZebLogMirrorsToStderr() noexcept { return MirrorToStderr(); }
+
 QZString ZebScriptErrorLine(const QZString& widgetName, const QZString& message, const QZString& fileName,
                             int line) {
     const QZString detail = QZString::Format("%s (%s: Line %d)", message.c_str(), fileName.c_str(), line);

@@ -37,6 +37,9 @@ void ZebLogInfo(const char* format, ...) noexcept QZ_PRINTF_FORMAT(1, 2);
 // Text in blue. Level 4 only.
 void ZebLogVerbose(const char* format, ...) noexcept QZ_PRINTF_FORMAT(1, 2);
 
+// Whether QUILLOMATICS_LOG_STDERR=1 copies every line of these functions to stderr.
+bool ZebLogMirrorsToStderr() noexcept;
+
 // The texts the debug window shows for script errors and warnings: "[widget] message (file: Line n)"
 // and "[widget] message (file)".
 QZString ZebScriptErrorLine(const QZString& widgetName, const QZString& message, const QZString& fileName,

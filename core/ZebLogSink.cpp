@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "core/ZebPlatformLogRoute.h"
+
 namespace {
 
 // Until the debug window exists, lines go nowhere.
@@ -21,7 +23,10 @@ std::atomic<ZebLogSink*> g_sink{nullptr};
 
 }  // namespace
 
-void ZebSetLogSink(ZebLogSink* sink) noexcept { g_sink.store(sink, std::memory_order_release); }
+void ZebSetLogSink(ZebLogSink* sink) noexcept {
+    g_sink.store(sink, std::memory_order_release);
+    ZebRoutePlatformLog(sink != nullptr);
+}
 
 ZebLogSink& ZebGetLogSink() noexcept {
     ZebLogSink* sink = g_sink.load(std::memory_order_acquire);

@@ -29,6 +29,7 @@ public:
 };
 
 // Installs the sink (not owned; it must outlive its installation). Null restores the neutral sink.
+// A sink also receives the lines of the platform layers (ZebRoutePlatformLog) while it is installed.
 void ZebSetLogSink(ZebLogSink* sink) noexcept;
 // The installed sink, or the neutral one.
 ZebLogSink& ZebGetLogSink() noexcept;

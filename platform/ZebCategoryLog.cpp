@@ -10,6 +10,10 @@ std::atomic<ZebCategoryLogSink> g_sink{nullptr};
 
 }  // namespace
 
+void ZebCategoryLogToStderr(const char* category, const char* text) noexcept {
+    std::fprintf(stderr, "%s: %s\n", category, text);
+}
+
 ZebCategoryLogSink ZebSetCategoryLogSink(ZebCategoryLogSink sink) { return g_sink.exchange(sink); }
 
 void ZebCategoryLogV(const char* category, ZebCategoryLogLevel level, const char* format, std::va_list args) {
@@ -31,7 +35,7 @@ void ZebCategoryLogV(const char* category, ZebCategoryLogLevel level, const char
     if (ZebCategoryLogSink sink = g_sink.load()) {
         sink(category, level, text);
     } else {
-        std::fprintf(stderr, "%s: %s\n", category, text);
+        ZebCategoryLogToStderr(category, text);
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The log lines of the Qt-free platform stand-ins that report under a category name of their own
-// (the messages layer "quillomatics.ipc", the process layer "quillomatics.process"). A line goes to
-// the installed sink with its category and level; with no sink installed it is written to stderr as
-// "<category>: <text>", the form Qt gives a category's line by default. The Qt adapters of those
-// layers install a sink that hands each line to the Qt logging category of the same name, so Qt's
-// category rules and message handler treat these lines as they treat Qt's own. Lines may come from
-// any thread; a sink must take them from any thread.
+// The log lines of the Qt-free platform stand-ins, each under a category name of its own (the
+// settings store "quillomatics.registry", the messages layer "quillomatics.ipc", the process layer
+// "quillomatics.process"), and of the engine's Qt logging categories, which the Qt adapter
+// ZebForwardQtCategoryLog hands here: the one path of the platform's lines. A line goes to the
+// installed sink with its category and level; with no sink installed it is written to stderr as
+// "<category>: <text>", the form Qt gives a category's line by default. The core installs the sink
+// that brings the lines to the log functions and so to the debug window (ZebRoutePlatformLog).
+// Lines may come from any thread; a sink must take them from any thread.
 #include <cstdarg>
 
 enum class ZebCategoryLogLevel { Debug, Info, Warning, Critical };
@@ -15,6 +16,9 @@ using ZebCategoryLogSink = void (*)(const char* category, ZebCategoryLogLevel le
 
 // Installs a sink (nullptr: back to stderr); returns the one installed before.
 ZebCategoryLogSink ZebSetCategoryLogSink(ZebCategoryLogSink sink);
+
+// What the default sink does: the line on stderr as "<category>: <text>".
+void ZebCategoryLogToStderr(const char* category, const char* text) noexcept;
 
 // Formats one line (printf style; never pass outside text as the format) and hands it on.
 void ZebCategoryLog(const char* category, ZebCategoryLogLevel level, const char* format, ...)

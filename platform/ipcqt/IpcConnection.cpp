@@ -8,7 +8,6 @@
 
 #include "platform/ipc/IpcLog.h"
 #include "platform/ipcqt/IpcServer.h"
-#include "platform/processqt/ZebQtCategoryLog.h"
 
 namespace qz {
 namespace {
@@ -21,7 +20,6 @@ const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 
 IpcConnection::IpcConnection(IpcPeerSocket socket, IpcServer* server)
     : m_server(server), m_channel(std::move(socket), server != nullptr, *this) {
-    ZebRouteCategoryLogToQt();
     m_readNotifier = std::make_unique<QSocketNotifier>(m_channel.Fd(), QSocketNotifier::Read);
     m_writeNotifier = std::make_unique<QSocketNotifier>(m_channel.Fd(), QSocketNotifier::Write);
     m_writeNotifier->setEnabled(false);
@@ -36,7 +34,6 @@ IpcConnection::~IpcConnection() { m_channel.Shutdown(); }
 
 std::unique_ptr<IpcConnection> IpcConnection::Connect(const IpcEndpointName& name, IpcPeerRole role,
                                                       std::chrono::milliseconds wait) {
-    ZebRouteCategoryLogToQt();
     std::optional<IpcPeerSocket> socket = IpcChannel::Dial(name, wait);
     if (!socket) return nullptr;
     std::unique_ptr<IpcConnection> connection(new IpcConnection(std::move(*socket), nullptr));

@@ -6,7 +6,6 @@
 
 #include "platform/ipc/IpcLog.h"
 #include "platform/ipc/IpcPump.h"
-#include "platform/processqt/ZebQtCategoryLog.h"
 
 namespace qz {
 namespace {
@@ -16,17 +15,13 @@ const QEvent::Type kPurgeEvent = static_cast<QEvent::Type>(QEvent::registerEvent
 }  // namespace
 
 IpcServer::Claim IpcServer::ClaimEndpoint(const IpcEndpointName& name) {
-    ZebRouteCategoryLogToQt();
     Claim claim;
     std::unique_ptr<IpcListener> listener = IpcListener::Claim(name, &claim.status);
     if (listener) claim.server.reset(new IpcServer(std::move(listener)));
     return claim;
 }
 
-bool IpcServer::IsClaimed(const IpcEndpointName& name) {
-    ZebRouteCategoryLogToQt();
-    return IpcListener::IsClaimed(name);
-}
+bool IpcServer::IsClaimed(const IpcEndpointName& name) { return IpcListener::IsClaimed(name); }
 
 IpcServer::IpcServer(std::unique_ptr<IpcListener> listener) : m_listener(std::move(listener)) {
     m_listener->SetHost(this);

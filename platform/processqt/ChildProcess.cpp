@@ -6,7 +6,6 @@
 #include <QSocketNotifier>
 
 #include "platform/process/ProcessLog.h"
-#include "platform/processqt/ZebQtCategoryLog.h"
 
 namespace qz {
 namespace {
@@ -36,7 +35,6 @@ private:
 
 std::unique_ptr<ChildProcess> ChildProcess::Spawn(const std::string& program,
                                                   const std::vector<std::string>& arguments, int* error) {
-    ZebRouteCategoryLogToQt();
     std::optional<ProcessHandle> handle = ProcessHandle::Spawn(program, arguments, error);
     if (!handle) return nullptr;
     return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(*handle)));

@@ -7,13 +7,11 @@
 
 #include "platform/process/Pidfd.h"
 #include "platform/process/ProcessLog.h"
-#include "platform/processqt/ZebQtCategoryLog.h"
 
 namespace qz {
 
 ProcessWatch::ProcessWatch(ZebUniqueFd pidfd, std::function<void()> onEnded)
     : m_pidfd(std::move(pidfd)), m_onEnded(std::move(onEnded)) {
-    ZebRouteCategoryLogToQt();
     if (!m_pidfd) {
         QMetaObject::invokeMethod(
             this, [this] { Report(); }, Qt::QueuedConnection);
@@ -24,7 +22,6 @@ ProcessWatch::ProcessWatch(ZebUniqueFd pidfd, std::function<void()> onEnded)
 }
 
 std::unique_ptr<ProcessWatch> ProcessWatch::ForPid(pid_t pid, std::function<void()> onEnded) {
-    ZebRouteCategoryLogToQt();
     ZebUniqueFd fd = OpenPidfd(pid);
     if (!fd) ProcessLogWarning("cannot watch process %d: %s", pid, std::strerror(errno));
     return std::make_unique<ProcessWatch>(std::move(fd), std::move(onEnded));

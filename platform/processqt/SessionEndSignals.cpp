@@ -3,13 +3,10 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include "platform/processqt/ZebQtCategoryLog.h"
-
 namespace qz {
 
 SessionEndSignals::SessionEndSignals(std::function<void(int)> onSessionEnd)
     : m_onSessionEnd(std::move(onSessionEnd)) {
-    ZebRouteCategoryLogToQt();
     m_trap.emplace();
     if (!m_trap->IsActive()) return;
     m_notifier = std::make_unique<QSocketNotifier>(m_trap->Fd(), QSocketNotifier::Read);

@@ -1,56 +1,67 @@
 #include "platform/processqt/ZebQtCategoryLog.h"
 
-#include <QLoggingCategory>
-#include <QMessageLogger>
-#include <map>
-#include <memory>
+#include <QByteArray>
+#include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/ZebCategoryLog.h"
 
 namespace {
 
-// One Qt category per name, made on first use and kept for the life of the process (Qt keeps a
-// pointer to every category it has seen, to apply filter rules to it).
-const QLoggingCategory& CategoryNamed(const char* name) {
+constexpr const char* kEnginePrefix = "quillomatics.";
+
+QtMessageHandler g_previous = nullptr;
+
+// A category name kept for the life of the process, as the category log wants its names.
+const char* Interned(const char* name) {
     static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<QLoggingCategory>> categories;
+    static std::set<std::string> names;
     std::lock_guard<std::mutex> lock(mutex);
-    auto it = categories.find(name);
-    if (it == categories.end()) {
-        // The map's key outlives the category that points at its characters.
-        it = categories.emplace(name, nullptr).first;
-        it->second = std::make_unique<QLoggingCategory>(it->first.c_str());
-    }
-    return *it->second;
+    return names.insert(name).first->c_str();
 }
 
-void ToQt(const char* category, ZebCategoryLogLevel level, const char* text) {
-    const QLoggingCategory& qt = CategoryNamed(category);
-    const QMessageLogger logger(nullptr, 0, nullptr, qt.categoryName());
-    switch (level) {
-        case ZebCategoryLogLevel::Debug:
-            if (qt.isDebugEnabled()) logger.debug("%s", text);
-            return;
-        case ZebCategoryLogLevel::Info:
-            if (qt.isInfoEnabled()) logger.info("%s", text);
-            return;
-        case ZebCategoryLogLevel::Warning:
-            if (qt.isWarningEnabled()) logger.warning("%s", text);
-            return;
-        case ZebCategoryLogLevel::Critical:
-            if (qt.isCriticalEnabled()) logger.critical("%s", text);
-            return;
+void Forward(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const char* category = context.category;
+    if (type != QtFatalMsg && category != nullptr &&
+        std::strncmp(category, kEnginePrefix, std::strlen(kEnginePrefix)) == 0) {
+        ZebCategoryLogLevel level = ZebCategoryLogLevel::Warning;
+        switch (type) {
+            case QtDebugMsg:
+                level = ZebCategoryLogLevel::Debug;
+                break;
+            case QtInfoMsg:
+                level = ZebCategoryLogLevel::Info;
+                break;
+            case QtWarningMsg:
+                level = ZebCategoryLogLevel::Warning;
+                break;
+            case QtCriticalMsg:
+            case QtFatalMsg:
+                level = ZebCategoryLogLevel::Critical;
+                break;
+        }
+        ZebCategoryLog(Interned(category), level, "%s", message.toUtf8().constData());
+        return;
+    }
+    if (g_previous != nullptr) {
+        g_previous(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
     }
 }
 
 }  // namespace
 
-void ZebRouteCategoryLogToQt() {
-    static const bool routed = [] {
-        ZebSetCategoryLogSink(&ToQt);
+void ZebForwardQtCategoryLog() {
+    static const bool installed = [] {
+        g_previous = qInstallMessageHandler(&Forward);
         return true;
     }();
-    (void)routed;
+    (void)installed;
 }

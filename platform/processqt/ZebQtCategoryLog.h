@@ -1,7 +1,10 @@
 #pragma once
-// Routes the log lines of the Qt-free platform stand-ins (ZebCategoryLog) into Qt's logging: each
-// line goes to the Qt logging category of its category's name, at its level, so Qt's category rules
-// (QT_LOGGING_RULES) and the installed Qt message handler see it like any qCWarning of that category.
-// The Qt adapters of the messages and process layers call this before their first use of the
-// Qt-free layers; calling it again does nothing.
-void ZebRouteCategoryLogToQt();
+// The engine's Qt logging categories (every category whose name begins with "quillomatics.") on the
+// platform's one path of log lines: a Qt message handler that hands each of their messages to
+// ZebCategoryLog with its category and level, so that they reach what the Qt-free layers' lines
+// reach (the log functions and the debug window once the core routes them there, else stderr).
+// Messages of other categories, and fatal ones, go on to the handler installed before. Qt's
+// category rules (QT_LOGGING_RULES) still decide which messages are made at all. The application
+// installs it at start-up, once its QCoreApplication exists; installing it again does nothing.
+// Thread: installed on the user-interface thread; messages may come from any thread.
+void ZebForwardQtCategoryLog();

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "platform/ZebUniqueFd.h"
-#include "platform/registry/RegistryDiagnostic.h"
 #include "platform/registry/RegistryGeneration.h"
+#include "platform/registry/RegistryLog.h"
 #include "platform/registry/SqliteConnection.h"
 #include "platform/registry/SqliteStatement.h"
 
@@ -128,8 +128,8 @@ void MoveDamagedRegistryAside(const std::string& databasePath, const RegistryFil
     // Every process drops what it read from the damaged file.
     RegistryGeneration::WriteSection section(generation);
     if (!lock.Locked()) {
-        RegistryDiagnose(databasePath + " is damaged (" + reason +
-                         ") but could not be locked to move it aside");
+        RegistryLogWarning(databasePath + " is damaged (" + reason +
+                           ") but could not be locked to move it aside");
         return;
     }
     if (!(RegistryFileIdentity::Of(databasePath) == damaged)) {
@@ -140,13 +140,13 @@ void MoveDamagedRegistryAside(const std::string& databasePath, const RegistryFil
         aside = databasePath + ".damaged-" + TimeStamp() + "-" + std::to_string(n);
     }
     if (::rename(databasePath.c_str(), aside.c_str()) != 0) {
-        RegistryDiagnose(databasePath + " is damaged (" + reason +
-                         ") and could not be moved aside: " + std::strerror(errno));
+        RegistryLogWarning(databasePath + " is damaged (" + reason +
+                           ") and could not be moved aside: " + std::strerror(errno));
         return;
     }
     for (const char* journal : {"-wal", "-shm"}) {
         ::rename((databasePath + journal).c_str(), (aside + journal).c_str());
     }
-    RegistryDiagnose(databasePath + " is damaged (" + reason + "); moved aside to " + aside +
-                     ", starting from an empty store");
+    RegistryLogWarning(databasePath + " is damaged (" + reason + "); moved aside to " + aside +
+                       ", starting from an empty store");
 }

@@ -270,11 +270,11 @@ bool RegistryStore::RestoreTree(std::string_view key, const std::string& hivePat
         std::string error;
         hive = RegistryHive::Read(hivePath, Impl::kBusyTimeoutMs, error);
         if (!hive) {
-            RegistryDiagnose("cannot read the hive " + hivePath + ": " + error);
+            RegistryLogWarning("cannot read the hive " + hivePath + ": " + error);
             return false;
         }
     } catch (const std::exception& e) {
-        RegistryDiagnose("cannot read the hive " + hivePath + ": " + e.what());
+        RegistryLogWarning("cannot read the hive " + hivePath + ": " + e.what());
         return false;
     }
     return m_impl->RunWrite(

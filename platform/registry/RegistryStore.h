@@ -5,15 +5,17 @@
 // value names compare without case and keep the spelling first written; a value is a type number
 // and raw bytes, returned exactly as written; values may stand at the root itself. Every call is
 // one transaction, visible to every other process as soon as it returns (WAL journal, busy
-// timeout), unless a RegistryTransaction gathers several calls into one; reads never create anything, writes
-// create missing keys. Each process keeps what it read in memory for as long as a change counter shared
-// through a file beside the database says that no process has written since (so the database must be changed
-// through this class only). Names and data are always bound as parameters, so any character is safe in them.
-// A database that cannot be opened or is corrupt is logged, moved aside under a new name (nothing is deleted)
-// and replaced by an empty store. A child forked from a process that used the store opens a connection of its
-// own on its first call (an inherited one is never used or closed). No call throws or crashes: failures give
-// false or an empty result and, when the database itself failed, a diagnostic line. Thread: any; calls are
-// serialised by a lock of the store.
+// timeout), unless a RegistryTransaction gathers several calls into one; reads never create
+// anything, writes create missing keys. Each process keeps what it read in memory for as long as a
+// change counter shared through a file beside the database says that no process has written since
+// (so the database must be changed through this class only). Names and data are always bound as
+// parameters, so any character is safe in them. A database that cannot be opened or is corrupt is
+// logged, moved aside under a new name (nothing is deleted) and replaced by an empty store. A child
+// forked from a process that used the store opens a connection of its own on its first call (an
+// inherited one is never used or closed). No call throws or crashes: failures give false or an
+// empty result and, when the database itself failed, a diagnostic line (a warning of the category
+// "quillomatics.registry", see ZebCategoryLog). Thread: any; calls are serialised by a lock of the
+// store.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -106,10 +108,6 @@ public:
 
     // The database file (":memory:" once the store had to fall back to memory).
     std::string DatabasePath() const;
-
-    // Where diagnostic lines go (stderr unless replaced). Returns the sink installed before.
-    using DiagnosticSink = void (*)(std::string_view line);
-    static DiagnosticSink SetDiagnosticSink(DiagnosticSink sink);
 
 private:
     friend class RegistryTransaction;

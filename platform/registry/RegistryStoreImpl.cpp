@@ -86,7 +86,7 @@ bool RegistryStore::Impl::Failed(const char* what, int rc, int attempt) {
     if (m_scopeTransaction) {
         // Nothing is run again inside a transaction of several calls: damage ends the transaction,
         // and the database is moved aside once it has been rolled back.
-        RegistryDiagnose(std::string(what) + " failed in " + m_path + ": " + sqlite3_errstr(rc));
+        RegistryLogWarning(std::string(what) + " failed in " + m_path + ": " + sqlite3_errstr(rc));
         if (IsRegistryDamage(rc)) {
             m_scopeFailed = true;
             m_scopeDamage = std::string(what) + ": " + sqlite3_errstr(rc);
@@ -97,7 +97,7 @@ bool RegistryStore::Impl::Failed(const char* what, int rc, int attempt) {
         MoveAside(std::string(what) + ": " + sqlite3_errstr(rc));
         return true;
     }
-    RegistryDiagnose(std::string(what) + " failed in " + m_path + ": " + sqlite3_errstr(rc));
+    RegistryLogWarning(std::string(what) + " failed in " + m_path + ": " + sqlite3_errstr(rc));
     return false;
 }
 
@@ -179,15 +179,15 @@ bool RegistryStore::Impl::EnsureOpen(bool writes) {
         }
     }
     if (result == RegistryOpenResult::Damaged || result == RegistryOpenResult::Unusable) {
-        RegistryDiagnose("cannot use " + m_path + " (" + error +
-                         "); keeping this process's settings in memory");
+        RegistryLogWarning("cannot use " + m_path + " (" + error +
+                           "); keeping this process's settings in memory");
         m_memory = true;
         m_generation = RegistryGeneration::OpenLocal();
         m_cache.SetEnabled(true);
         m_cache.Clear();
         return Open(kMemoryPath, error) == RegistryOpenResult::Opened;
     }
-    RegistryDiagnose("cannot open " + m_path + " (" + error + "); will try again");
+    RegistryLogWarning("cannot open " + m_path + " (" + error + "); will try again");
     m_nextAttempt = now + kReopenPause;
     return false;
 }
@@ -207,7 +207,7 @@ RegistryOpenResult RegistryStore::Impl::Open(const std::string& path, std::strin
             if (!m_generation) {
                 // Without the shared counter this process cannot see others' writes in time,
                 // so it reads everything from the database.
-                RegistryDiagnose("no shared change counter (" + reason + "); reading without a cache");
+                RegistryLogWarning("no shared change counter (" + reason + "); reading without a cache");
                 m_generation = RegistryGeneration::OpenLocal();
             }
         }
@@ -293,7 +293,8 @@ bool RegistryStore::Impl::StartScopedWrite(const char* what) {
         m_scopeSection = std::make_unique<RegistryGeneration::WriteSection>(*m_generation);
         if (!m_scopeSection->Locked()) {
             m_scopeSection.reset();
-            RegistryDiagnose(std::string(what) + " failed in " + m_path + ": another process holds its lock");
+            RegistryLogWarning(std::string(what) + " failed in " + m_path +
+                               ": another process holds its lock");
             return false;
         }
         // As in a single write: the files may have been moved away while this process waited.
@@ -365,7 +366,7 @@ bool RegistryStore::Impl::EndScope(bool commit) noexcept {
         m_scopeDamage.clear();
         m_cache.Clear();
         ok = false;
-        RegistryDiagnose(std::string("ending a transaction failed: ") + e.what());
+        RegistryLogWarning(std::string("ending a transaction failed: ") + e.what());
     }
     m_scopeDepth = 0;
     m_scopeFailed = false;

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/registry/RegistryDiagnostic.h"
 #include "platform/registry/RegistryFiles.h"
 #include "platform/registry/RegistryGeneration.h"
 #include "platform/registry/RegistryJournal.h"
+#include "platform/registry/RegistryLog.h"
 #include "platform/registry/RegistryReadCache.h"
 #include "platform/registry/RegistryRecovery.h"
 #include "platform/registry/RegistryStatements.h"
@@ -49,7 +49,7 @@ public:
                 }
             }
         } catch (const std::exception& e) {
-            RegistryDiagnose(std::string(what) + " failed: " + e.what());
+            RegistryLogWarning(std::string(what) + " failed: " + e.what());
         }
         return false;
     }
@@ -73,8 +73,8 @@ public:
                 {
                     RegistryGeneration::WriteSection section(*m_generation);
                     if (!section.Locked()) {
-                        RegistryDiagnose(std::string(what) + " failed in " + m_path +
-                                         ": another process holds its lock");
+                        RegistryLogWarning(std::string(what) + " failed in " + m_path +
+                                           ": another process holds its lock");
                         return false;
                     }
                     // The files may have been moved away while this process waited for the lock
@@ -104,7 +104,7 @@ public:
         } catch (const std::exception& e) {
             m_cache.Clear();
             m_scopeFailed = m_scopeDepth > 0;
-            RegistryDiagnose(std::string(what) + " failed: " + e.what());
+            RegistryLogWarning(std::string(what) + " failed: " + e.what());
         }
         return false;
     }

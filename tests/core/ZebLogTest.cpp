@@ -8,6 +8,7 @@
 
 #include "core/ZebLogContext.h"
 #include "core/ZebLogSink.h"
+#include "platform/ZebCategoryLog.h"
 
 namespace {
 
@@ -133,6 +134,34 @@ TEST(ZebLogMirrorTest, StderrMirrorCopiesEveryLineWithItsLevel) {
         },
         ::testing::ExitedWithCode(0),
         "\\[error\\] boom 7\n\\[script warning\\] \\[\\] careful \\(w.js\\)\n\\[verbose\\] detail\n");
+}
+
+TEST_F(ZebLogTest, PlatformLinesReachTheWindowByTheirLevel) {
+    context.level = kZebDebugVerbose;
+    ZebCategoryLog("quillomatics.test", ZebCategoryLogLevel::Debug, "d %d", 1);
+    ZebCategoryLog("quillomatics.test", ZebCategoryLogLevel::Info, "i");
+    ZebCategoryLog("quillomatics.test", ZebCategoryLogLevel::Warning, "w %s", "%s");
+    ZebCategoryLog("quillomatics.test", ZebCategoryLogLevel::Critical, "c");
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{
+                              "info:quillomatics.test: d 1", "info:quillomatics.test: i",
+                              "timed:quillomatics.test: w %s", "show", "error:quillomatics.test: c"}));
+    context.level = kZebDebugOff;
+    sink.calls.clear();
+    ZebCategoryLog("quillomatics.test", ZebCategoryLogLevel::Warning, "w");
+    EXPECT_TRUE(sink.calls.empty()) << "the debug level decides as for every line";
+}
+
+TEST_F(ZebLogTest, ASinkInstalledOverThePlatformRouteOutlivesIt) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    const ZebCategoryLogSink route = ZebSetCategoryLogSink(
+        [](const char*, ZebCategoryLogLevel, const char* text) { lines.emplace_back(text); });
+    ASSERT_NE(route, nullptr) << "the installed log sink routes the platform's lines";
+    ZebSetLogSink(nullptr);
+    ZebCategoryLog("quillomatics.test", ZebCategoryLogLevel::Warning, "still mine");
+    EXPECT_EQ(lines, std::vector<std::string>{"still mine"});
+    EXPECT_TRUE(sink.calls.empty());
+    ZebSetCategoryLogSink(nullptr);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <QtGlobal>
 #include <string>
 #include <vector>
 
+#include "platform/ZebCategoryLog.h"
 #include "platform/ipc/IpcPump.h"
 #include "platform/ipc/IpcRuntimeDir.h"
 #include "platform/ipcqt/IpcConnection.h"
@@ -205,27 +205,27 @@ TEST(IpcLoopback, NamesLookUpByTheirRegisteredNames) {
     EXPECT_EQ(IpcLookupKind(999), nullptr);
 }
 
-TEST(IpcLoopback, LinesOfTheQtFreeLayersReachQtsLoggingCategories) {
+TEST(IpcLoopback, LinesOfTheQtFreeLayersTakeThePlatformLogPath) {
     struct Line {
-        QtMsgType type;
+        ZebCategoryLogLevel level;
         std::string category;
         std::string text;
     };
     static std::vector<Line> lines;
     lines.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            lines.push_back({type, context.category ? context.category : "", text.toStdString()});
+    const ZebCategoryLogSink previous =
+        ZebSetCategoryLogSink([](const char* category, ZebCategoryLogLevel level, const char* text) {
+            lines.push_back({level, category, text});
         });
     // Both lines come from the Qt-free layers below the adapters.
     EXPECT_FALSE(IpcConnection::Connect(IpcEndpointName{"bad name", "x"}, IpcPeerRole::Child));
     EXPECT_FALSE(ChildProcess::Spawn("/nonexistent/quillomatics", {}));
-    qInstallMessageHandler(previous);
+    ZebSetCategoryLogSink(previous);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].type, QtWarningMsg);
+    EXPECT_EQ(lines[0].level, ZebCategoryLogLevel::Warning);
     EXPECT_EQ(lines[0].category, "quillomatics.ipc");
     EXPECT_NE(lines[0].text.find("not a valid endpoint name"), std::string::npos) << lines[0].text;
-    EXPECT_EQ(lines[1].type, QtWarningMsg);
+    EXPECT_EQ(lines[1].level, ZebCategoryLogLevel::Warning);
     EXPECT_EQ(lines[1].category, "quillomatics.process");
     EXPECT_NE(lines[1].text.find("posix_spawn"), std::string::npos) << lines[1].text;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ZebCategoryLog.h"
 #include "platform/registry/RegistryStore.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -20,22 +21,27 @@ namespace {
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
+// The store's diagnostic lines, as the platform's log path hands them on.
 std::vector<std::string> g_diagnostics;
-void CollectDiagnostic(std::string_view line) { g_diagnostics.emplace_back(line); }
+void CollectDiagnostic(const char* category, ZebCategoryLogLevel level, const char* text) {
+    if (std::string_view(category) == "quillomatics.registry" && level == ZebCategoryLogLevel::Warning) {
+        g_diagnostics.emplace_back(text);
+    }
+}
 
 class RegistryStoreTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_previousSink = RegistryStore::SetDiagnosticSink(CollectDiagnostic);
+        m_previousSink = ZebSetCategoryLogSink(CollectDiagnostic);
         g_diagnostics.clear();
         m_folder = qztest::MakeTempDir("registry");
         m_path = m_folder + "/registry.sqlite3";
     }
-    void TearDown() override { RegistryStore::SetDiagnosticSink(m_previousSink); }
+    void TearDown() override { ZebSetCategoryLogSink(m_previousSink); }
 
     std::string m_folder;
     std::string m_path;
-    RegistryStore::DiagnosticSink m_previousSink = nullptr;
+    ZebCategoryLogSink m_previousSink = nullptr;
 };
 
 TEST_F(RegistryStoreTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
