@@ -63,8 +63,18 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
     return true;
 }
 
+// A second guard beside the name rules: a component handed to the *at calls names an item in its
+// folder, never the folder itself, its parent or a path.
+bool IsPlainComponent(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 // The folder `name` inside the folder `parentFd`, made when missing; never a symbolic link.
 ZebUniqueFd OpenOrMakeFolder(int parentFd, const std::string& name) {
+    if (!IsPlainComponent(name)) {
+        errno = EINVAL;
+        return ZebUniqueFd();
+    }
     if (::mkdirat(parentFd, name.c_str(), kFolderMode) != 0 && errno != EEXIST) return ZebUniqueFd();
     return ZebUniqueFd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
@@ -244,6 +254,7 @@ bool CUnzipper::ExtractFile(int folderFd, const Entry& entry, std::uint64_t& wri
     if (parentFd < 0)
         return Fail("cannot make the folder of " + Quoted(entry.name) + ": " + ErrnoText(errno));
     const std::string& leaf = entry.path.components.back();
+    if (!IsPlainComponent(leaf)) return Fail("entry " + Quoted(entry.name) + " names no file");
     // Whatever stands under the name goes first, so a link (hard or symbolic) there is replaced,
     // never written through.
     if (::unlinkat(parentFd, leaf.c_str(), 0) != 0 && errno != ENOENT) {

@@ -25,6 +25,10 @@ inline constexpr const char* kZebRegSkipVersion = "SkipVersion";                
 inline constexpr const char* kZebRegLocale = "Locale";                          // REG_SZ
 inline constexpr const char* kZebRegShowMissingStrings = "ShowMissingStrings";  // REG_DWORD
 inline constexpr const char* kZebRegUseSimpleBackdrop = "UseSimpleBackdrop";    // REG_DWORD, default 0
+// Caps of the ZIP bundle unpacker (REG_DWORD; 0 or absent: the default, see ZebWidget::Unpack).
+inline constexpr const char* kZebRegUnpackMaxMegabytes = "UnpackMaxMegabytes";  // default 1024
+inline constexpr const char* kZebRegUnpackMaxEntries = "UnpackMaxEntries";      // default 10000
+inline constexpr const char* kZebRegUnpackMaxRatio = "UnpackMaxRatio";          // default 200
 // Below "Widgets\<widget>\": one value per preference (REG_SZ, or REG_BINARY when secure), and:
 inline constexpr const char* kZebRegWidgetsKey = "Widgets\\";
 inline constexpr const char* kZebRegDebugWindowRect = "DebugWindowRect";  // 16-byte rectangle
