@@ -1,7 +1,8 @@
-// Unpacks a 20 MB bundle of 500 files (text-like data that deflates about threefold, in nested
-// folders) with CUnzipper, side by side with Info-ZIP's `unzip -q` unpacking the same archive into
-// an equal, fresh folder. Both write into the page cache; the folder of one iteration is removed
-// outside the timing. `unzip` runs as a child process, so both are timed by the wall clock.
+// Unpacks a 20 MB bundle of 500 files (text-like data, in nested folders) with CUnzipper, side by
+// side with Info-ZIP's `unzip -q` unpacking the same archive into an equal, fresh folder, and
+// through the widget record's unpack (hidden folder, swap into place, description search). Both write into
+// the page cache; the folder of one iteration is removed outside the timing. `unzip` runs as a child process,
+// so both are timed by the wall clock.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "core/CUnzipper.h"
+#include "core/ZebFolders.h"
+#include "core/ZebWidget.h"
 #include "tests/core/ZipWriter.h"
 
 extern char** environ;
@@ -94,6 +97,7 @@ void BM_CUnzipper(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bundle.unpackedBytes));
+    state.SetLabel("archive of " + std::to_string(fs::file_size(bundle.archive) >> 10) + " KiB");
 }
 BENCHMARK(BM_CUnzipper)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -120,6 +124,45 @@ void BM_UnzipCommand(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bundle.unpackedBytes));
 }
 BENCHMARK(BM_UnzipCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The open path's unpack: CUnzipper into a hidden folder below the unpack root, the swap into place
+// and the search for the description.
+class BenchFolders final : public ZebFolderHost {
+public:
+    explicit BenchFolders(std::string localData) : m_localData(std::move(localData)) {
+        ZebSetFolderHost(this);
+    }
+    ~BenchFolders() override { ZebSetFolderHost(nullptr); }
+    QZString GetFolderPath(int kind) override {
+        return kind == kZebFolderLocalAppData ? QZString(m_localData.c_str()) : QZString();
+    }
+    QZString GetResourcesFolder() override { return QZString(); }
+
+private:
+    std::string m_localData;
+};
+
+void BM_ZebWidgetUnpack(benchmark::State& state) {
+    const Bundle& bundle = TheBundle();
+    BenchFolders folders((bundle.folder / "data").string());
+    const fs::path destination = bundle.folder / "data/Tessivar/Quillomatics/Bench.widget";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code error;
+        fs::remove_all(destination, error);
+        state.ResumeTiming();
+        QZString description;
+        try {
+            (void)ZebWidget::Unpack(QZString(bundle.archive.c_str()), description);
+        } catch (const ZebWidget::WidgetNotFound& notFound) {
+            state.SkipWithError(notFound.message.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(description);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bundle.unpackedBytes));
+}
+BENCHMARK(BM_ZebWidgetUnpack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
