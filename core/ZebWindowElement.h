@@ -1,18 +1,22 @@
 #pragma once
-// ZebWindowElement: what the widget runtime needs of a window element beyond the element base -
-// marking its widget window as the widget's main one, naming it (the name its saved positions are
-// kept under), and the built-in window preferences (level by name, locked flag). The window element
-// derives from this and forwards each call to the widget window it owns; visibility and opacity are
-// the base's virtual accessors.
+// ZebWindowElement: what the widget runtime and the view elements need of a window element beyond
+// the element base - its widget window (which shows the views), marking that window as the widget's
+// main one, naming it (the name its saved positions are kept under), and the built-in window
+// preferences (level by name, locked flag). The window element derives from this and forwards each
+// call to the widget window it owns; visibility and opacity are the base's virtual accessors.
 // Owned by the widget runtime.
 // Thread: the user-interface thread.
 #include "core/QZString.h"
 #include "core/ZebObject.h"
 
+class ZebElementWindow;
+
 class ZebWindowElement : public ZebObject {
 public:
     ZebWindowElement() = default;
 
+    // The widget window, or null when there is none (no rendering layer).
+    virtual ZebElementWindow* GetWidgetWindow() const = 0;
     // Marks the widget window as the widget's main window.
     virtual void MarkMainWidgetWindow() = 0;
     // The name under which the widget window stores its positions; empty stores none.

@@ -10,6 +10,8 @@
 // characters the family lacks) and keeps the glyph runs, so a redraw only paints glyphs: it neither
 // shapes nor asks the font database again.
 //
+// A text element's view is what the widget core sees as its ZebTextElementView.
+//
 // Ownership and thread as for every view: reference counted, user-interface thread only. The
 // marquee animation exists while the view has a window and the text scrolls; slides run on the
 // calling thread and render the window after every step.
@@ -24,6 +26,7 @@
 #include "core/QZRef.h"
 #include "core/QZString.h"
 #include "core/QZTextShadow.h"
+#include "core/ZebTextElementView.h"
 #include "render/QZView.h"
 #include "render/ZebScrollingText.h"
 #include "render/ZebTextScrollAnimation.h"
@@ -31,7 +34,7 @@
 class QPainter;
 struct ZebFont;
 
-class QZText : public QZView, private ZebScrollingText {
+class QZText : public QZView, public ZebTextElementView, private ZebScrollingText {
 public:
     static constexpr int kStyleRegular = 0;
     static constexpr int kStyleBold = 1;
@@ -60,36 +63,36 @@ public:
     // Setters do nothing when the value is unchanged.
     // A family list; " Bold" and " Italic" in it are cut out and set the style (which stays as it was
     // when the name has neither).
-    void SetFont(const QZString& name);
-    void SetSize(int pixels);
+    void SetFont(const QZString& name) override;
+    void SetSize(int pixels) override;
     // A style word: containing "italic" gives italic, containing "bold" adds bold (without case).
-    void SetStyle(const QZString& text);
+    void SetStyle(const QZString& text) override;
     // Line breaks become blanks: the text is always one line.
-    void SetData(const QZString& text);
-    void SetColor(const QZColor& color);
+    void SetData(const QZString& text) override;
+    void SetColor(const QZColor& color) override;
     void SetShadow(const QZTextShadow& shadow);
     void SetClearType(bool clearType);
-    void SetTruncation(int mode);
+    void SetTruncation(int mode) override;
     // Marks for display only when the old or the new colour shows (alpha above 0).
-    void SetBgColor(const QZColor& color);
-    void SetScrolling(int mode);
+    void SetBgColor(const QZColor& color) override;
+    void SetScrolling(int mode) override;
     void SetContentOffset(int x, int y);
     // Slides the text inside its rectangle by percent of its size (direction bits above), over
     // tenths of a second (a tenth for 0), on the calling thread; reset puts it back at once.
     void Slide(int directions, int percent, int tenths);
 
-    const QZString& GetData() const { return m_text; }
+    const QZString& GetData() const override { return m_text; }
     // The family list as set; once measured, the family actually used.
-    const QZString& GetFont() const { return m_family; }
+    const QZString& GetFont() const override { return m_family; }
     // The font size in pixels (GetSize is the view's size).
-    int GetFontSize() const { return m_size; }
-    int GetStyle() const { return m_style; }
-    const QZColor& GetColor() const { return m_color; }
-    const QZColor& GetBgColor() const { return m_bgColor; }
+    int GetFontSize() const override { return m_size; }
+    int GetStyle() const override { return m_style; }
+    const QZColor& GetColor() const override { return m_color; }
+    const QZColor& GetBgColor() const override { return m_bgColor; }
     const QZTextShadow& GetShadow() const { return m_shadow; }
     bool GetClearType() const { return m_clearType; }
-    int GetTruncation() const { return m_truncation; }
-    int GetScrolling() const { return m_scrolling; }
+    int GetTruncation() const override { return m_truncation; }
+    int GetScrolling() const override { return m_scrolling; }
     QPoint GetContentOffset() const { return m_contentOffset; }
     QPoint GetScrollOffset() const { return m_scrollOffset; }
     QPoint GetScrollStep() const { return m_scrollStep; }

@@ -7,6 +7,9 @@
 // before every render. Setters never draw: they mark the view and ask the window for one coalesced
 // render.
 //
+// Views of elements are what the widget core sees as the element's view (ZebElementView); the kinds
+// of view add the core's interface of their kind.
+//
 // Ownership: reference counted, one reference at construction; a superview's list holds one
 // reference per subview; the last Release deletes the view. Thread: user-interface thread only.
 // Event handlers run synchronously inside the input operations and may change the tree.
@@ -25,7 +28,7 @@ class QZWindow;
 class ZebObject;
 struct ZebKeyMessage;
 
-class QZView : public ZebElementView {
+class QZView : public virtual ZebElementView {
 public:
     // Drop effects a view answers a drag with.
     static constexpr int kDropEffectNone = 0;
@@ -106,37 +109,38 @@ public:
     QZView* GetSuperview() const { return m_superview; }
     const std::vector<QZView*>& GetSubviews() const { return m_subviews; }
 
-    // Setters; each does nothing when the value is unchanged.
-    void SetOpacity(int opacity);
-    void SetVisible(bool visible);
+    // Setters (of the element's view, ZebElementView); each does nothing when the value is unchanged.
+    void SetOpacity(int opacity) override;
+    void SetVisible(bool visible) override;
     void SetPosition(QPoint position);
-    void SetWidth(int width);
-    void SetHeight(int height);
-    void SetHAlign(int align);
-    void SetVAlign(int align);
-    void SetZOrder(int zOrder);
+    void SetPosition(int hOffset, int vOffset) override { SetPosition(QPoint(hOffset, vOffset)); }
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    void SetHAlign(int align) override;
+    void SetVAlign(int align) override;
+    void SetZOrder(int zOrder) override;
     // Stored only; neither redraws.
-    void SetTooltip(const QZString& tooltip) { m_tooltip = tooltip; }
-    void SetTracking(int tracking) { m_tracking = tracking; }
+    void SetTooltip(const QZString& tooltip) override { m_tooltip = tooltip; }
+    void SetTracking(int tracking) override { m_tracking = tracking; }
     // Marks (true) or clears the need to be laid out and drawn; marking asks the window to render.
     void SetNeedsDisplay(bool needsDisplay);
 
-    int GetOpacity() const { return m_opacity; }
-    bool IsVisible() const { return m_visible; }
-    int GetZOrder() const { return m_zOrder; }
-    int GetHOffset() const { return m_hOffset; }
-    int GetVOffset() const { return m_vOffset; }
-    int GetHAlign() const { return m_hAlign; }
-    int GetVAlign() const { return m_vAlign; }
-    int GetTracking() const { return m_tracking; }
-    const QZString& GetTooltip() const { return m_tooltip; }
+    int GetOpacity() const override { return m_opacity; }
+    bool IsVisible() const override { return m_visible; }
+    int GetZOrder() const override { return m_zOrder; }
+    int GetHOffset() const override { return m_hOffset; }
+    int GetVOffset() const override { return m_vOffset; }
+    int GetHAlign() const override { return m_hAlign; }
+    int GetVAlign() const override { return m_vAlign; }
+    int GetTracking() const override { return m_tracking; }
+    const QZString& GetTooltip() const override { return m_tooltip; }
     // Whether a width was set (rather than the natural one used).
     bool HasExplicitWidth() const { return m_width != -1; }
     bool NeedsDisplay() const { return m_needsDisplay; }
     bool IsMouseCaptured() const { return m_mouseCaptured; }
     // The size, recomputed when a setter changed it.
-    int GetWidth();
-    int GetHeight();
+    int GetWidth() override;
+    int GetHeight() override;
     QSize GetCachedSize();
     // The frame in window coordinates, laid out first when needed.
     QRect GetFrame();

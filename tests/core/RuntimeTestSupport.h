@@ -52,6 +52,7 @@ public:
         LiveWindows().erase(this);
         Deleted().push_back(GetName().ToStdString());
     }
+    ZebElementWindow* GetWidgetWindow() const override { return nullptr; }
     void MarkMainWidgetWindow() override { markedMain = true; }
     void SetWidgetWindowName(const QZString& name) override { widgetWindowName = name.ToStdString(); }
     void SetLevelByName(const QZString& level) override { levelName = level.ToStdString(); }
