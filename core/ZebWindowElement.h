@@ -15,8 +15,9 @@ class ZebWindowElement : public ZebObject {
 public:
     ZebWindowElement() = default;
 
-    // The widget window, or null when there is none (no rendering layer).
-    virtual ZebElementWindow* GetWidgetWindow() const = 0;
+    // The widget window, or null when there is none (no rendering layer, or an element that stands
+    // in for a window).
+    virtual ZebElementWindow* GetWidgetWindow() const { return nullptr; }
     // Marks the widget window as the widget's main window.
     virtual void MarkMainWidgetWindow() = 0;
     // The name under which the widget window stores its positions; empty stores none.
