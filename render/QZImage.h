@@ -22,13 +22,14 @@
 #include "core/QZEdgeRect.h"
 #include "core/QZHSL.h"
 #include "core/QZRef.h"
+#include "core/ZebImageElementView.h"
 #include "render/GIFAnimation.h"
 #include "render/QZView.h"
 #include "render/ZebAnimatedImage.h"
 
 struct ZebDecodedImage;
 
-class QZImage : public QZView, public ZebAnimatedImage {
+class QZImage : public QZView, public ZebImageElementView, public ZebAnimatedImage {
 public:
     static constexpr int kFillStretch = 0;
     static constexpr int kFillTile = 1;
@@ -53,36 +54,38 @@ public:
     QZImage(ZebObject* owner, QZWindow* window);
 
     // Each setter does nothing when the value is unchanged, unless it says otherwise.
-    void SetSrc(const QZString& source);
+    void SetSrc(const QZString& source) override;
     void SetResourceName(const QZString& name);
-    void SetUseFileIcon(bool useFileIcon);
-    void SetFillMode(int fillMode);
-    void SetTileOrigin(int tileOrigin);
+    void SetUseFileIcon(bool useFileIcon) override;
+    void SetFillMode(int fillMode) override;
+    void SetTileOrigin(int tileOrigin) override;
     // Left, top, right and bottom relative to the frame; all four -1: no clip.
-    void SetClipRect(const QZEdgeRect& clip);
-    void SetRotation(float degrees);
-    void SetRegistrationPoint(int x, int y);
+    void SetClipRect(const QZEdgeRect& clip) override;
+    void SetRotation(float degrees) override;
+    void SetRegistrationPoint(int x, int y) override;
     // Sets or clears; always reloads.
-    void SetColorize(const std::optional<QZColor>& color);
+    void SetColorize(const std::optional<QZColor>& color) override;
     // Hue into 0..360, saturation 0..100, lightness -100..100.
-    void SetHSLTinting(const std::optional<QZHSL>& tint);
+    void SetHSLTinting(const std::optional<QZHSL>& tint) override;
     // Hue -180..180, saturation and lightness -100..100; (0, 0, 0) is none.
-    void SetHSLAdjustment(int hue, int saturation, int lightness);
+    void SetHSLAdjustment(int hue, int saturation, int lightness) override;
     void SetContentOffset(int x, int y);
 
-    const QZString& GetSrc() const { return m_source; }
+    const QZString& GetSrc() const override { return m_source; }
     const QZString& GetResourceName() const { return m_resourceName; }
-    bool GetUseFileIcon() const { return m_useFileIcon; }
-    int GetFillMode() const { return m_fillMode; }
-    int GetTileOrigin() const { return m_tileOrigin; }
-    const QZEdgeRect& GetClipRect() const { return m_clip; }
+    bool GetUseFileIcon() const override { return m_useFileIcon; }
+    int GetFillMode() const override { return m_fillMode; }
+    int GetTileOrigin() const override { return m_tileOrigin; }
+    const QZEdgeRect& GetClipRect() const override { return m_clip; }
     bool HasClipRect() const;
-    float GetRotation() const { return m_rotation; }
+    float GetRotation() const override { return m_rotation; }
     QPoint GetRegistrationPoint() const { return QPoint(m_registrationX, m_registrationY); }
+    int GetRegistrationX() const override { return m_registrationX; }
+    int GetRegistrationY() const override { return m_registrationY; }
     // False when colorize or tinting is off.
-    bool GetColorize(QZColor& color) const;
-    bool GetHSLTinting(QZHSL& tint) const;
-    QZHSL GetHSLAdjustment() const { return m_adjustment; }
+    bool GetColorize(QZColor& color) const override;
+    bool GetHSLTinting(QZHSL& tint) const override;
+    QZHSL GetHSLAdjustment() const override { return m_adjustment; }
     QPoint GetContentOffset() const { return m_contentOffset; }
 
     // Forgets the picture; loads it again at once (loadNow) or at the next layout or draw.
@@ -107,6 +110,10 @@ public:
     // The picture as it is drawn at the frame's size (the loaded frame or the scaled copy); null
     // when nothing is drawn.
     const QImage* GetDrawnPicture();
+
+    // The loaded picture's own size, for the element (loaded first when needed).
+    int GetSourceWidth() override { return GetIntrinsicSize().width(); }
+    int GetSourceHeight() override { return GetIntrinsicSize().height(); }
 
     // ZebAnimatedImage
     int GetCurrentFrameDelay() const override;

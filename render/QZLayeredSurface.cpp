@@ -315,8 +315,12 @@ void QZLayeredSurface::SetStacking(Stacking stacking) {
 }
 
 void QZLayeredSurface::BringToTop() {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
+    Raise();
     requestActivate();
+}
+
+void QZLayeredSurface::Raise() {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
 }
 
 void QZLayeredSurface::SetClickThrough(bool on) {
@@ -420,6 +424,7 @@ bool QZLayeredSurface::event(QEvent* event) {
     switch (type) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+        case QEvent::FocusIn:
         case QEvent::FocusOut:
         case QEvent::DragEnter:
         case QEvent::DragMove:

@@ -31,7 +31,7 @@ public:
     enum class Stacking { Below, Normal, Above };
 
     // The owner of a surface: it hears about geometry changes and receives the input the surface lets
-    // through (mouse, wheel, keys, focus loss, drag and drop, leave) and close requests.
+    // through (mouse, wheel, keys, focus gain and loss, drag and drop, leave) and close requests.
     class Client {
     public:
         virtual ~Client() = default;
@@ -64,8 +64,10 @@ public:
 
     void SetStacking(Stacking stacking);
     Stacking GetStacking() const { return m_stacking; }
-    // Raises the window to the top of its stacking band.
+    // Raises the window to the top of its stacking band and asks for it to become the active one.
     void BringToTop();
+    // Raises the window to the top of its stacking band without activating it.
+    void Raise();
 
     // Click-through: no mouse input at all, whatever the pixels.
     void SetClickThrough(bool on);

@@ -344,6 +344,9 @@ bool QZWindow::DispatchInput(QEvent* event) {
         case QEvent::FocusOut:
             HandleFocusOut();
             return true;
+        case QEvent::FocusIn:
+            HandleFocusIn();
+            return true;
         case QEvent::DragEnter:
             DragEnter(static_cast<QDragMoveEvent*>(event));
             return true;
@@ -418,4 +421,7 @@ void QZWindow::HandleFocusOut() {
         m_keyFocus.Reset();
         focus->OnKeyFocusChanged(false);
     }
+    if (m_root != nullptr) OnWindowDeactivated();
 }
+
+void QZWindow::HandleFocusIn() { OnWindowActivated(); }

@@ -114,6 +114,17 @@ public:
     virtual void OnWindowPosChanged();
     // The right button went down (context menus of subclasses); nothing here.
     virtual void OnRightButtonDown(int, int) {}
+    // Whether the window takes no mouse input at all just now (moves, presses and releases are
+    // dropped before anything else sees them); false here.
+    virtual bool IgnoresMouse() { return false; }
+    // The left button went down on the window, before the press is dispatched; and it came up,
+    // after the release was dispatched (not at the end of a window drag). Nothing here.
+    virtual void OnLeftButtonDown() {}
+    virtual void OnLeftButtonUp() {}
+    // The window became the active one, or stopped being it; nothing here (the key-focus view is
+    // told of the loss first).
+    virtual void OnWindowActivated() {}
+    virtual void OnWindowDeactivated() {}
 
     // --- Views ---
     void AddView(QZView* view);
@@ -161,6 +172,8 @@ public:
     void SetCursorShape(Qt::CursorShape shape);
     Qt::CursorShape GetCursorShape() const { return m_cursorShape; }
     bool IsDragging() const { return m_dragging; }
+    // Whether the window is delivering input from the window system just now (a handler of it runs).
+    bool IsDispatchingInput() const { return m_surfaceDispatchDepth > 0; }
     QZLayeredSurface* GetSurface() const { return m_surface.get(); }
 
     // --- Positions per monitor ---
@@ -216,6 +229,7 @@ private:
     void HandleKey(QKeyEvent* event);
     void HandleWheel(QWheelEvent* event);
     void HandleFocusOut();
+    void HandleFocusIn();
 
     // Window drag and drag-and-drop (QZWindowDrag.cpp).
     void BeginWindowDrag(QPoint pressPoint);

@@ -18,6 +18,7 @@ void QZWindow::HandleMouseMove(QMouseEvent* event) {
     const QPoint local = event->position().toPoint();
     const QPoint global = event->globalPosition().toPoint();
     ZebInputState::Get().NoteInput(*event, global);
+    if (IgnoresMouse()) return;
     if (m_dragging) {
         ContinueWindowDrag(global, event->buttons());
         return;
@@ -67,12 +68,14 @@ void QZWindow::HandleMousePress(QMouseEvent* event) {
     const QPoint local = event->position().toPoint();
     const QPoint global = event->globalPosition().toPoint();
     ZebInputState::Get().NoteInput(*event, global);
-    if (m_dragging) return;
+    if (m_dragging || IgnoresMouse()) return;
     if (event->button() == Qt::RightButton) {
         OnRightButtonDown(local.x(), local.y());
         return;
     }
     if (event->button() != Qt::LeftButton) return;
+    OnLeftButtonDown();
+    if (m_root == nullptr) return;  // a handler closed the window
     // A press with Control held always drags the window.
     if (event->modifiers() & Qt::ControlModifier) {
         BeginWindowDrag(local);
@@ -108,7 +111,7 @@ void QZWindow::HandleMouseRelease(QMouseEvent* event) {
         if (event->button() == Qt::LeftButton) EndWindowDrag();
         return;
     }
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton || IgnoresMouse()) return;
     ZebEvent::Current() = ZebEvent(ZebEvent::kMouseUp, global, local);
     const int clicks = ZebEvent::Current().GetClickCount();
     bool handled = false;
@@ -130,6 +133,7 @@ void QZWindow::HandleMouseRelease(QMouseEvent* event) {
     }
     m_pressed.Reset();
     RenderIfDirty();
+    if (m_root != nullptr) OnLeftButtonUp();
 }
 
 void QZWindow::HandleMouseLeave() {
