@@ -63,6 +63,8 @@ QZWidgetWindow* QZWidgetWindow::GetMainWidgetWindow() { return Records().mainWin
 
 QZWidgetWindow* QZWidgetWindow::GetLastClickedWindow() { return Records().lastClicked; }
 
+QZWidgetWindow* ZebGetLastClickedWindow() { return QZWidgetWindow::GetLastClickedWindow(); }
+
 int QZWidgetWindow::GetFocusedWindowCount() { return Records().focused; }
 
 void QZWidgetWindow::ForgetWindow() {

@@ -123,6 +123,9 @@ public:
     void ShowItemsMenu(const std::vector<ZebObjContextMenuItem*>& items, int x, int y);
     // What choosing a command of the window's menus does.
     void RunCommand(unsigned command);
+    // Asks the application to close the widget once the running handler has returned (the close
+    // command, and the script's closeWidget()).
+    void OnCloseWidget();
     static MenuPresenter SetMenuPresenter(MenuPresenter presenter);
     // The command's background shell command finished: its output goes to the script global the
     // command named and the widget's "onRunCommandInBgComplete" runs.
@@ -246,6 +249,8 @@ private:
     int m_handlerDepth = 0;
 };
 
+// The widget window the user last clicked, or null (none, or destroyed since).
+QZWidgetWindow* ZebGetLastClickedWindow();
 // "Quillomatics-" and the name of the process's widget record; empty without one.
 QZString ZebMakeWindowTitle();
 // A created widget window for the element, as the element owns it.

@@ -14,8 +14,7 @@ void QZWidgetWindow::RunCommand(unsigned command) {
             OnAboutCommand();
             return;
         case kCommandCloseWidget:
-            // The close runs once this handler has returned, as the script's closeWidget() asks it.
-            ZebGetApplicationHost().PostCloseRequest();
+            OnCloseWidget();
             return;
         case kCommandPreferences: {
             QZString name;
@@ -34,6 +33,8 @@ void QZWidgetWindow::RunCommand(unsigned command) {
             return;
     }
 }
+
+void QZWidgetWindow::OnCloseWidget() { ZebGetApplicationHost().PostCloseRequest(); }
 
 void QZWidgetWindow::OnBgCommandDone(unsigned id) {
     const HandlerScope scope(*this);

@@ -62,10 +62,10 @@ struct BenchWidget {
     std::vector<ZebObjText*> texts;
 };
 
-BenchWidget& Widget() {
-    static BenchWidget widget;
-    return widget;
-}
+// Made in main, after the application and gone before it.
+BenchWidget* g_widget = nullptr;
+
+BenchWidget& Widget() { return *g_widget; }
 
 const QZString kTexts[2] = {QZString("Twelve o'clock"), QZString("One o'clock")};
 
@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    BenchWidget widget;
+    g_widget = &widget;
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
     return 0;

@@ -102,7 +102,7 @@ TEST_F(WidgetWindowTest, FocusMovingFromOneWindowToAnotherRunsTheGlobalActionsBe
     Press(wa, {5, 5});
     Release(wa, {5, 5});
     EXPECT_EQ(TakeRuns(), (Strings{"Global/OnGainFocus", "A/onGainFocus"}));
-    EXPECT_EQ(QZWidgetWindow::GetLastClickedWindow(), &wa);
+    EXPECT_EQ(ZebGetLastClickedWindow(), &wa);
 
     // A's deactivation is told first, then B is pressed.
     Deactivate(wa);
@@ -413,6 +413,22 @@ TEST_F(WidgetWindowTest, PositionsAreRememberedByWindowNameUnlessTheWidgetSaysNo
     std::uint32_t type = 0;
     EXPECT_FALSE(ZebRegValueExists(key, type));
     ASSERT_TRUE(runtime.SetWidgetOption(QZString("dontRememberWindowPosition"), false));
+}
+
+TEST_F(WidgetWindowTest, APositionCarriedToAnotherMonitorKeepsTheContentsSize) {
+    runtime.SetWidgetName(QZString("Moved"));
+    // Stored on a monitor this display does not have.
+    const QZBuffer bytes = ZebSerializePositions(
+        {{QZScreenRect{-4000, 0, -2000, 1000}, QZScreenRect::FromQRect(QRect(-3900, 100, 70, 40))}});
+    ZebRegWriteBinary(QZString("Widgets\\Moved\\Windows\\!!main!!\\Positions"), bytes.GetData(),
+                      bytes.GetLength());
+    ZebObjWindow* element = AddWindow("");
+    AddImage("a", element, QSize(70, 40), Qt::red);
+    QZWidgetWindow& window = WindowOf(element);
+    window.Render();
+    EXPECT_EQ(window.GetWindowRect().size(), QSize(70, 40));
+    EXPECT_EQ(QSize(window.GetStoredWidth(), window.GetStoredHeight()), QSize(70, 40));
+    EXPECT_EQ(window.GetPresentedImage().size(), QSize(70, 40));
 }
 
 TEST_F(WidgetWindowTest, OnlyTheFirstWindowReadsThePositionsOlderEnginesStored) {
