@@ -1,6 +1,7 @@
 // The redraw pass over a widget of 10 windows holding 20 text elements each, when one text changed
 // since the last pass, against rendering that one window alone after the same change. The pass must
-// cost only what changed: the other nine windows are visited but not rendered.
+// cost only what changed: the other nine windows are visited but not rendered. Also the pass when
+// nothing changed, which is what the visit costs.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 
@@ -89,6 +90,13 @@ void BM_RenderTheChangedWindowAlone(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderTheChangedWindowAlone)->Unit(benchmark::kMicrosecond);
+
+// What the pass costs by itself: nothing changed, nothing renders.
+void BM_RedrawPassNothingChanged(benchmark::State& state) {
+    Widget();
+    for (auto _ : state) ZebUpdateCustomView();
+}
+BENCHMARK(BM_RedrawPassNothingChanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
