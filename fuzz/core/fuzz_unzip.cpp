@@ -60,8 +60,8 @@ void Walk(const Sandbox& box, const fs::path& folder) {
         const fs::path& path = item.path();
         struct stat status {};
         Check(::lstat(path.c_str(), &status) == 0, path);
-        const std::string relative = path.lexically_relative(box.out).generic_string();
-        const bool inside = !relative.empty() && relative.rfind("..", 0) != 0;
+        const fs::path relative = path.lexically_relative(box.out);
+        const bool inside = !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
         if (path == box.archive) continue;
         Check(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode), path);
         Check((status.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0, path);
