@@ -7,10 +7,10 @@
 #include "core/QZRef.h"
 #include "core/ZebActionRunner.h"
 #include "core/ZebApplicationHost.h"
+#include "core/ZebLocalizedString.h"
 #include "core/ZebObjContextMenuItem.h"
 #include "core/ZebObjWindow.h"
 #include "core/ZebRegistry.h"
-#include "core/ZebTextLocalizer.h"
 #include "core/ZebViewElement.h"
 #include "core/ZebWidgetRuntime.h"
 #include "render/QZWidgetWindow.h"
@@ -21,15 +21,6 @@ namespace {
 
 constexpr const char* kSeparatorTitle = "-";
 constexpr const char* kSelectLabel = "ContextMenuItem/onSelect";
-
-// "About %s" in the user's language, with the window's title in place of the %s (the title is never
-// taken as a format).
-QZString AboutText(const QZString& title) {
-    const std::string text = ZebLocalizeText("About %s").ToStdString();
-    const size_t at = text.find("%s");
-    if (at == std::string::npos) return QZString(text.c_str());
-    return QZString(text.substr(0, at).c_str()) + title + QZString(text.substr(at + 2).c_str());
-}
 
 unsigned PopUp(QZWidgetWindow&, const ZebMenu& menu, QPoint screen) {
     // Menus are widgets: without a widget application there is nothing to show them with.
@@ -96,10 +87,11 @@ ZebMenu QZWidgetWindow::BuildContextMenu(int x, int y) {
     for (QZView* view : GetViews()) views.emplace_back(view);
 
     if (runtime.GetFirstAboutBox() != nullptr) {
-        menu.push_back(ZebMenuEntry::Command(kCommandAbout, AboutText(element->GetTitle())));
+        menu.push_back(ZebMenuEntry::Command(kCommandAbout,
+                                             ZebLocalizedFormat("About %s", element->GetTitle().c_str())));
         menu.push_back(ZebMenuEntry::Separator());
     }
-    menu.push_back(ZebMenuEntry::Command(kCommandPreferences, ZebLocalizeText("Widget Preferences...")));
+    menu.push_back(ZebMenuEntry::Command(kCommandPreferences, ZebLocalizedString("Widget Preferences...")));
     menu.push_back(ZebMenuEntry::Separator());
 
     m_commandMap.clear();
@@ -124,7 +116,7 @@ ZebMenu QZWidgetWindow::BuildContextMenu(int x, int y) {
         menu.push_back(ZebMenuEntry::Command(kCommandSaveImage, QZString("Save Image")));
         menu.push_back(ZebMenuEntry::Command(kCommandReloadWidget, QZString("Reload Widget")));
     }
-    menu.push_back(ZebMenuEntry::Command(kCommandCloseWidget, ZebLocalizeText("Close Widget")));
+    menu.push_back(ZebMenuEntry::Command(kCommandCloseWidget, ZebLocalizedString("Close Widget")));
     return menu;
 }
 
