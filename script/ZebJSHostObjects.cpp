@@ -1,19 +1,22 @@
 #include "script/ZebJSHostObjects.h"
 
+#include "script/ZebJSEvent.h"
 #include "script/ZebJSHotKey.h"
 #include "script/ZebJSImage.h"
 #include "script/ZebJSMenuItem.h"
+#include "script/ZebJSSystemObject.h"
 #include "script/ZebJSText.h"
 #include "script/ZebJSTextArea.h"
 #include "script/ZebJSTimer.h"
 #include "script/ZebJSWindow.h"
 
 bool ZebJSDefineHostObjects(JSContext* cx, JS::HandleObject global) {
-    // The system object with its battery, cpu, airport, wireless, event and memory objects come
-    // first, then the element classes below; URL, screen, the preference objects, iTunes and
-    // filesystem between Window and MenuItem; the animator and animation classes after Timer, and
-    // the COM object with its classes last.
-    return ZebJSHotKey::Init(cx, global) && ZebJSImage::Init(cx, global) && ZebJSText::Init(cx, global) &&
+    // The system object (its battery, cpu, airport and wireless objects join before its event
+    // object, its memory object after) comes first, then the element classes below; URL, screen,
+    // the preference objects, iTunes and filesystem between Window and MenuItem; the animator and
+    // animation classes after Timer, and the COM object with its classes last.
+    return ZebJSEvent::Init(cx, global) && ZebJSDefineSystemObject(cx, global) &&
+           ZebJSHotKey::Init(cx, global) && ZebJSImage::Init(cx, global) && ZebJSText::Init(cx, global) &&
            ZebJSTextArea::Init(cx, global) && ZebJSWindow::Init(cx, global) &&
            ZebJSMenuItem::Init(cx, global) && ZebJSTimer::Init(cx, global);
 }

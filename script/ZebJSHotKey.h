@@ -1,7 +1,8 @@
 #pragma once
-// The script class HotKey: a hot-key element (ZebObjHotKey), owned by the widget runtime. It
-// answers no reads (every property reads what was last assigned, or what creation stored); writing
-// modifier or key registers the new combination.
+// The script class HotKey: a hot-key element (ZebObjHotKey), owned by the widget runtime. Writing
+// modifier or key registers the new combination in place of the one held; reads give the element's
+// modifier, key, name and actions. new HotKey() makes a hot key named "hotKey001", ..., with the
+// modifier "control" and no key, registered with the widget runtime.
 #include "core/ZebObjHotKey.h"
 #include "script/ZebJSClass.h"
 #include "script/ZebJSCommonProperties.h"
@@ -18,6 +19,9 @@ struct ZebJSHotKeySpec : ZebJSClassSpec {
     static constexpr ZebJSOwner kOwner = ZebJSOwner::kRuntime;
     static constexpr ZebJSUnknownRule kUnknownRule = ZebJSUnknownRule::kScriptError;
     static constexpr const char* kAttributeLabel = "HotKey";
+
+    static bool Construct(JSContext* cx, unsigned argc, JS::Value* vp);
+    static constexpr JSNative kConstructor = &Construct;
 
     ZEB_JS_RESULT static Get(ZebJSPropertyAccess& access, Native& hotKey, int id);
     ZEB_JS_RESULT static Set(ZebJSPropertyAccess& access, Native& hotKey, int id);
