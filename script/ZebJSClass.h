@@ -33,6 +33,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "core/ZebWidgetRuntime.h"
@@ -62,7 +63,8 @@ enum class ZebJSUnknownRule {
 // The defaults a spec inherits and overrides as needed.
 struct ZebJSClassSpec {
     static constexpr JSFunctionSpec kFunctions[] = {JS_FS_END};
-    static constexpr JSNative kConstructor = nullptr;
+    // No constructor; a spec that has one declares it as a JSNative.
+    static constexpr std::nullptr_t kConstructor = nullptr;
     static constexpr unsigned kConstructorArgs = 0;
     static constexpr ZebJSOwner kOwner = ZebJSOwner::kNobody;
     static constexpr ZebJSUnknownRule kUnknownRule = ZebJSUnknownRule::kAccept;
@@ -162,7 +164,8 @@ template <class Spec>
 bool ZebJSClass<Spec>::Init(JSContext* cx, JS::HandleObject global) {
     ZebJSContext* host = ZebJSContext::From(cx);
     JS::RootedObject prototype(cx);
-    if constexpr (Spec::kConstructor != nullptr) {
+    // Decided by the declared type: compilers may not treat a function's address as a constant.
+    if constexpr (!std::is_same_v<std::remove_cv_t<decltype(Spec::kConstructor)>, std::nullptr_t>) {
         prototype = JS_InitClass(cx, global, nullptr, &kClass, Spec::kConstructor, Spec::kConstructorArgs,
                                  kAccessors.data(), Spec::kFunctions, nullptr, nullptr);
         if (prototype == nullptr) return false;
