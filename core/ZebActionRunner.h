@@ -12,9 +12,9 @@ public:
     virtual ~ZebActionRunner() = default;
     // Runs the action (its compiled function when it has one, else its script text) with the
     // element as the event's target (null for window-level, global and timer actions). The label
-    // names the run in error lines ("Timer/onTimerFired"); quiet keeps script errors out of the
-    // debug window. True when the run succeeded; a caller that has nothing else to do with a failed
-    // run notes it with ZebLogFailedRun.
+    // names the run in error lines ("Timer/onTimerFired"); quiet leaves out the "Running JavaScript
+    // for ..." line (script errors are reported either way). True when the run succeeded; a caller that has
+    // nothing else to do with a failed run notes it with ZebLogFailedRun.
     [[nodiscard]] bool RunAction(const ZebAction& action, ZebObject* element, const char* label, bool quiet) {
         return DoRunAction(action, element, label, quiet);
     }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -31,13 +32,14 @@ static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free,
 std::unique_ptr<RegistryGeneration> RegistryGeneration::OpenShared(const std::string& databasePath,
                                                                    int lockTimeoutMs, std::string& error) {
     const std::string path = databasePath + "-gen";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    ZebUniqueFd opened(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!opened) {
         error = path + ": " + std::strerror(errno);
         return nullptr;
     }
     std::unique_ptr<RegistryGeneration> generation(new RegistryGeneration());
-    generation->m_fd = fd;
+    const int fd = opened.Get();
+    generation->m_fd = std::move(opened);
     generation->m_fdForks = ForkCount();
     generation->m_lockTimeoutMs = lockTimeoutMs;
     // The blocks are allocated now, not on the first store into the mapping: on a full disk a
@@ -73,9 +75,6 @@ RegistryGeneration::~RegistryGeneration() {
     if (m_mapping != nullptr) {
         ::munmap(m_mapping, kFileSize);
     }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
 }
 
 std::uint64_t RegistryGeneration::Load() const noexcept {
@@ -83,7 +82,7 @@ std::uint64_t RegistryGeneration::Load() const noexcept {
 }
 
 bool RegistryGeneration::StillBeside(const std::string& databasePath) const noexcept {
-    if (m_fd < 0) {
+    if (!m_fd) {
         return true;
     }
     struct stat st;
@@ -97,23 +96,22 @@ std::uint64_t RegistryGeneration::ForkCount() noexcept {
 }
 
 bool RegistryGeneration::Lock() noexcept {
-    if (m_fd < 0) {
+    if (!m_fd) {
         return true;
     }
     if (m_fdForks != ForkCount()) {
         // Inherited from the parent: a fresh open file of the same file (even if it was renamed
         // since), without unlocking the inherited one, which would release the parent's lock.
-        const int own = ::open(("/proc/self/fd/" + std::to_string(m_fd)).c_str(), O_RDWR | O_CLOEXEC);
+        const int own = ::open(("/proc/self/fd/" + std::to_string(m_fd.Get())).c_str(), O_RDWR | O_CLOEXEC);
         if (own < 0) {
             return false;
         }
-        ::close(m_fd);
-        m_fd = own;
+        m_fd.Reset(own);
         m_fdForks = ForkCount();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_lockTimeoutMs);
     auto pause = std::chrono::microseconds(50);
-    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(m_fd.Get(), LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
             return false;
         }
@@ -124,8 +122,8 @@ bool RegistryGeneration::Lock() noexcept {
 }
 
 void RegistryGeneration::Unlock() noexcept {
-    if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
+    if (m_fd) {
+        ::flock(m_fd.Get(), LOCK_UN);
     }
 }
 

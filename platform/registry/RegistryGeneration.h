@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ZebUniqueFd.h"
+
 class RegistryGeneration {
 public:
     // The counter of the database at databasePath; null (with a reason) when its file cannot be
@@ -62,7 +64,7 @@ private:
     bool Lock() noexcept;
     void Unlock() noexcept;
 
-    int m_fd = -1;
+    ZebUniqueFd m_fd;
     // A child inherits the lock's open file and with it any lock its parent holds: it takes a file
     // of its own before it locks (ForkCount() at the time m_fd was opened).
     std::uint64_t m_fdForks = 0;
