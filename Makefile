@@ -2,10 +2,10 @@
 # JOBS and FUZZ_SECONDS pass through: make fuzz FUZZ_SECONDS=10
 export JOBS FUZZ_SECONDS
 
-.PHONY: deps test asan fuzz run clean
+.PHONY: deps test asan tsan fuzz run clean
 
-deps test asan fuzz run:
+deps test asan tsan fuzz run:
 	bash dev.sh $@
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

@@ -5,6 +5,7 @@
 #
 #   bash dev.sh test     configure, build and run every test through CTest (in build/)
 #   bash dev.sh asan     every test again under AddressSanitizer and UBSan (in build-asan/)
+#   bash dev.sh tsan     the suites whose threads meet, under ThreadSanitizer (in build-tsan/)
 #   bash dev.sh fuzz     every fuzz target for FUZZ_SECONDS seconds, 60 by default (in build-fuzz/)
 #   bash dev.sh check    the format and layering checks
 #   bash dev.sh deps     only the install step
@@ -45,6 +46,13 @@ asan)
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_BENCH=OFF
     cmake --build build-asan -j "$(jobs)"
     run_tests build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+    ;;
+tsan)
+    deps
+    # Only what those suites need is built.
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_TSAN=ON -DQZ_BENCH=OFF
+    cmake --build build-tsan -j "$(jobs)" --target test_binaries
+    run_tests build-tsan TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
     ;;
 fuzz)
     deps

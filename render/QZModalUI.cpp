@@ -1,8 +1,13 @@
 #include "render/QZModalUI.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -145,6 +150,40 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return ZebFromQString(dialog.selectedFiles().front());
     }
+
+    std::optional<QZModalUI::Credentials> AskCredentials(
+        const QZModalUI::CredentialsRequest& request) override {
+        const std::string described = std::string(kModalVariable) + " credentials prompt: title " +
+                                      Quoted(request.title) + " text " + Quoted(request.text) +
+                                      " -> cancelled";
+        if (QZModalUI::AutoAnswer()) {
+            PrintLine(described);
+            return std::nullopt;
+        }
+        if (!CanShowWidgets()) {
+            PrintLine(described + " (no widget application to show it)");
+            return std::nullopt;
+        }
+        QDialog dialog;
+        dialog.setWindowTitle(ZebToQString(request.title));
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+        auto* form = new QFormLayout(&dialog);
+        auto* text = new QLabel(ZebToQString(request.text));
+        text->setWordWrap(true);
+        form->addRow(text);
+        auto* user = new QLineEdit(ZebToQString(request.userName));
+        auto* password = new QLineEdit;
+        password->setEchoMode(QLineEdit::Password);
+        form->addRow(QObject::tr("User name:"), user);
+        form->addRow(QObject::tr("Password:"), password);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        (request.userName.IsEmpty() ? user : password)->setFocus();
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return QZModalUI::Credentials{ZebFromQString(user->text()), ZebFromQString(password->text())};
+    }
 };
 
 QZModalUI::Presenter& CurrentPresenter() {
@@ -158,6 +197,10 @@ int QZModalUI::ShowMessageBox(const MessageBox& box) { return CurrentPresenter()
 
 std::optional<QZString> QZModalUI::ChooseFile(const FileRequest& request) {
     return CurrentPresenter().ChooseFile(request);
+}
+
+std::optional<QZModalUI::Credentials> QZModalUI::AskCredentials(const CredentialsRequest& request) {
+    return CurrentPresenter().AskCredentials(request);
 }
 
 QZModalUI::Presenter* QZModalUI::SetPresenter(Presenter* presenter) {

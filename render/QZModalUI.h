@@ -5,10 +5,13 @@
 // - ShowMessageBox shows a modal box with the given buttons in order and returns the number (from 1)
 //   of the button chosen, or 0 when the box ended without a choice;
 // - ChooseFile shows an open, save or folder dialog and returns the chosen path, or nothing;
+// - AskCredentials asks for a user name and a password (shown as bullets) and returns both, or
+//   nothing when cancelled; neither is printed or logged anywhere;
 // - with QUILLOMATICS_MODAL=auto:N nothing is shown: each request is printed to stderr as one line
 //   (title, text and buttons, or the dialog's kind and title) and answered by itself: a box with
 //   button N (the last button when there are fewer), a dialog with the path in
-//   QUILLOMATICS_MODAL_PATH when that is set, else cancelled. "auto" alone means auto:1. On a
+//   QUILLOMATICS_MODAL_PATH when that is set, else cancelled, a credentials prompt cancelled. "auto"
+//   alone means auto:1. On a
 //   platform where nobody can answer (offscreen, minimal) the service answers as auto:1;
 // - a presenter installed by the application or a test replaces all of this.
 // User-interface thread only.
@@ -38,16 +41,32 @@ public:
         QZString defaultSuffix;  // appended by save dialogs when the name has none
     };
 
+    struct CredentialsRequest {
+        QZString title;
+        QZString text;      // who asks and for what (a server or a proxy, its name, its realm)
+        QZString userName;  // proposed
+    };
+
+    struct Credentials {
+        QZString userName;
+        QZString password;
+    };
+
     // What shows boxes and dialogs.
     class Presenter {
     public:
         virtual ~Presenter() = default;
         virtual int ShowMessageBox(const MessageBox& box) = 0;
         virtual std::optional<QZString> ChooseFile(const FileRequest& request) = 0;
+        // A presenter that shows no credentials prompt cancels it.
+        virtual std::optional<Credentials> AskCredentials(const CredentialsRequest& /*request*/) {
+            return std::nullopt;
+        }
     };
 
     static int ShowMessageBox(const MessageBox& box);
     static std::optional<QZString> ChooseFile(const FileRequest& request);
+    static std::optional<Credentials> AskCredentials(const CredentialsRequest& request);
 
     // Installs a presenter (not owned; nullptr goes back to the built-in one); returns the previous.
     static Presenter* SetPresenter(Presenter* presenter);

@@ -58,6 +58,7 @@ bool ZebRunCommandInBg(const QZString& command, const QZString& target) {
         id = ++table.lastId;
         table.records[id] = ZebBgCommandInfo{target, command, QZString()};
     }
+    if (ZebIsUIThread()) ZebPrepareUIThreadQueue();
     try {
         std::thread(&RunRecord, id).detach();
     } catch (const std::exception& e) {

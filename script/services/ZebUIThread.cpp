@@ -2,8 +2,13 @@
 
 #include <unistd.h>
 
+#include <sys/eventfd.h>
+
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -25,13 +30,57 @@ Queue& TheQueue() {
     return *queue;
 }
 
-// Asks Qt's event loop to serve the queue. The event carries nothing but the call: the tasks
-// themselves pass through the queue's own lock.
-void WakeEventLoop() {
+// Makes Qt's event loop serve the queue: an eventfd that a socket notifier of the user-interface
+// thread watches. Waking is a write to the descriptor, so no Qt object or event crosses threads
+// (the tasks themselves pass through the queue's lock, where thread checkers see the hand-over),
+// and modal loops serve it too. Made on the user-interface thread for the running application,
+// never destroyed.
+struct Waker {
+    QCoreApplication* app = nullptr;
+    int fd = -1;
+    QSocketNotifier* notifier = nullptr;
+    Waker* previous = nullptr;  // the waker of an earlier application, left as it was
+};
+
+std::mutex g_wakerMutex;
+Waker* g_waker = nullptr;  // guarded by g_wakerMutex; its fields never change once published
+
+// The waker of the running application, made when called on the user-interface thread.
+Waker* CurrentWaker() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) return;
-    QMetaObject::invokeMethod(
-        app, [] { ZebRunUIThreadTasks(); }, Qt::QueuedConnection);
+    if (app == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(g_wakerMutex);
+    if (g_waker != nullptr && g_waker->app == app) return g_waker;
+    if (!ZebIsUIThread() || QThread::currentThread() != app->thread()) return nullptr;
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) return nullptr;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);  // lives as long as the process
+    QObject::connect(notifier, &QSocketNotifier::activated, [fd] {
+        std::uint64_t count;
+        [[maybe_unused]] const ssize_t n = ::read(fd, &count, sizeof count);
+        ZebRunUIThreadTasks();
+    });
+    g_waker = new Waker{app, fd, notifier, g_waker};
+    return g_waker;
+}
+
+void WakeEventLoop() {
+    if (Waker* waker = CurrentWaker()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(waker->fd, &one, sizeof one);
+        return;
+    }
+    // No waker yet, and this is a worker: the application's thread is asked to make one and serve.
+    // Starting work on the user-interface thread makes the waker first, so this stays rare.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app,
+            [] {
+                CurrentWaker();
+                ZebRunUIThreadTasks();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 }  // namespace
@@ -90,10 +139,18 @@ int ZebRunUIThreadTasks() {
     return ran;
 }
 
+void ZebPrepareUIThreadQueue() { CurrentWaker(); }
+
 bool ZebWaitForUIThreadTask(std::chrono::milliseconds timeout) {
     Queue& queue = TheQueue();
     std::unique_lock<std::mutex> lock(queue.mutex);
     return queue.posted.wait_for(lock, timeout, [&] { return !queue.tasks.empty(); });
+}
+
+std::size_t ZebUIThreadTasksQueued() {
+    Queue& queue = TheQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    return queue.tasks.size();
 }
 
 bool ZebIsUIThread() noexcept { return ::gettid() == ::getpid(); }

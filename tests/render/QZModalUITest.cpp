@@ -76,6 +76,17 @@ TEST_F(QZModalUITest, FileDialogsAnswerWithTheGivenPathOrCancel) {
     ::testing::internal::GetCapturedStderr();
 }
 
+TEST_F(QZModalUITest, CredentialsPromptsAnswerCancelledByThemselvesAndNeverPrintAnAnswer) {
+    ::setenv("QUILLOMATICS_MODAL", "auto:1", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(
+        QZModalUI::AskCredentials({QZString("Quillomatics"), QZString("Server x asks"), QZString("ann")}),
+        std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "QUILLOMATICS_MODAL credentials prompt: title \"Quillomatics\" text \"Server x asks\" -> "
+              "cancelled\n");
+}
+
 TEST_F(QZModalUITest, AnInstalledPresenterReceivesEveryRequest) {
     struct Recorder final : QZModalUI::Presenter {
         std::vector<QZString> texts;
@@ -87,15 +98,25 @@ TEST_F(QZModalUITest, AnInstalledPresenterReceivesEveryRequest) {
             texts.push_back(request.title);
             return QZString("/chosen");
         }
+        std::optional<QZModalUI::Credentials> AskCredentials(
+            const QZModalUI::CredentialsRequest& request) override {
+            texts.push_back(request.text);
+            return QZModalUI::Credentials{request.userName, QZString("secret")};
+        }
     } recorder;
     ::setenv("QUILLOMATICS_MODAL", "auto:1", 1);
     QZModalUI::Presenter* previous = QZModalUI::SetPresenter(&recorder);
     EXPECT_EQ(QZModalUI::ShowMessageBox(YesNoCancel()), 2);
     EXPECT_EQ(QZModalUI::ChooseFile({QZModalUI::FileKind::Folder, QZString("Choose a folder"), {}, {}, {}}),
               std::optional<QZString>(QZString("/chosen")));
+    const auto credentials =
+        QZModalUI::AskCredentials({QZString("Quillomatics"), QZString("Proxy p"), QZString("ann")});
+    ASSERT_TRUE(credentials.has_value());
+    EXPECT_EQ(credentials->userName, QZString("ann"));
+    EXPECT_EQ(credentials->password, QZString("secret"));
     QZModalUI::SetPresenter(previous);
-    EXPECT_EQ(recorder.texts,
-              (std::vector<QZString>{QZString("Save \"a\"?\nNow"), QZString("Choose a folder")}));
+    EXPECT_EQ(recorder.texts, (std::vector<QZString>{QZString("Save \"a\"?\nNow"),
+                                                     QZString("Choose a folder"), QZString("Proxy p")}));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(QZModalUI::ShowMessageBox(YesNoCancel()), 1);  // the built-in service again
     ::testing::internal::GetCapturedStderr();

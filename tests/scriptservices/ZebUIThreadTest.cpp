@@ -18,6 +18,7 @@ TEST(ZebUIThreadTest, TasksFromManyThreadsRunOnTheUIThreadInEachPostersOrder) {
     constexpr int kTasksEach = 500;
     std::vector<std::vector<int>> seen(kThreads);  // touched on the user-interface thread only
     int offThread = 0;
+    ZebPrepareUIThreadQueue();  // as starting a fetch or a command does
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&, t] {

@@ -1,0 +1,117 @@
+#include <cstdlib>
+
+#include "WebTestSupport.h"
+#include "script/services/ZebProxyForURL.h"
+#include "script/services/ZebUIThread.h"
+
+using namespace service_test;
+
+namespace {
+
+using QZWebAuthTest = WebTest;
+
+void Record(QZWebRequest* request, void* user) {
+    static_cast<std::vector<std::string>*>(user)->push_back(Text(request->GetResult()));
+}
+
+}  // namespace
+
+// A server's 401: the user is asked (host and realm shown); what they give is sent again, as many
+// times as they try; a cancelled prompt leaves "Could not load URL" and the 401. The password is
+// never logged.
+TEST_F(QZWebAuthTest, AServersChallengeIsPutToTheUser) {
+    server.Route("/private", {.body = "welcome", .credentials = "ann:s3cret"});
+    CredentialsAnswers prompt;
+    prompt.answers = {QZModalUI::Credentials{QZString("ann"), QZString("wrong")},
+                      QZModalUI::Credentials{QZString("ann"), QZString("s3cret")}};
+    auto request = Request("/private");
+    EXPECT_EQ(Text(request->FetchSync()), "welcome");
+    EXPECT_EQ(request->GetStatus(), 200);
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    EXPECT_EQ(prompt.shown[0], "The server 127.0.0.1 asks for a user name and a password (\"test realm\").");
+    EXPECT_EQ(server.Requests().back().Header("Authorization"), "Basic " + Base64("ann:s3cret"));
+    EXPECT_GE(request->GetResponseHeaders(QZString("WWW-Authenticate")).size(), 2u)
+        << "the headers of the refused tries stay";
+    for (const LogLine& line : log.lines) EXPECT_EQ(line.text.find("s3cret"), std::string::npos) << line.text;
+
+    auto refused = Request("/private");
+    EXPECT_EQ(Text(refused->FetchSync()), "Could not load URL");
+    EXPECT_EQ(refused->GetStatus(), 401);
+}
+
+// Asked by a worker, the prompt still shows on the user-interface thread.
+TEST_F(QZWebAuthTest, AWorkersPromptShowsOnTheUIThread) {
+    server.Route("/private", {.body = "welcome", .credentials = "ann:pw"});
+    CredentialsAnswers prompt;
+    prompt.answers = {QZModalUI::Credentials{QZString("ann"), QZString("pw")}};
+    std::vector<std::string> results;
+    auto request = Request("/private");
+    request->FetchAsync(&Record, &results);
+    ASSERT_TRUE(ServeUntil([&] { return results.size() == 1; }));
+    EXPECT_EQ(results[0], "welcome");
+    EXPECT_TRUE(prompt.onUIThread);
+}
+
+// A prompt waiting for its turn is dropped when its fetch is cancelled; the worker stops waiting.
+TEST_F(QZWebAuthTest, ACancelledFetchNeverShowsItsPrompt) {
+    server.Route("/private", {.body = "welcome", .credentials = "ann:pw"});
+    server.Route("/after", {.body = "after"});
+    CredentialsAnswers prompt;
+    std::vector<std::string> results;
+    auto request = Request("/private");
+    request->FetchAsync(&Record, &results);
+    // The 401 has arrived once the worker posted its prompt (the queue is not served meanwhile).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ZebUIThreadTasksQueued() == 0 && std::chrono::steady_clock::now() < deadline)
+        ZebWaitForUIThreadTask(std::chrono::milliseconds(10));
+    request->Cancel();
+    ServeFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(results.empty());
+    // The worker is free again.
+    for (int i = 0; i < 4; ++i) Request("/after")->FetchAsync(&Record, &results);
+    ASSERT_TRUE(ServeUntil([&] { return results.size() == 4; }));
+}
+
+// With a proxy in the environment the fetch goes through it (in absolute form) unless no_proxy
+// names the host; a proxy's 407 is put to the user like a server's 401.
+TEST_F(QZWebAuthTest, ProxiesComeFromDiscoveryAndMayAskForCredentials) {
+    server.Route("/via", {.body = "proxied"});
+    LoopbackProxy proxy;
+    ::setenv("http_proxy", proxy.Address().c_str(), 1);
+    QZString found;
+    ASSERT_TRUE(ZebGetProxyForURL(QZString(server.Url("/via").c_str()), found));
+    EXPECT_EQ(Text(found), proxy.Address());
+
+    EXPECT_EQ(FetchSync("/via"), "proxied");
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0].target, server.Url("/via"));
+
+    proxy.RequireCredentials("bob:pw");
+    CredentialsAnswers prompt;
+    prompt.answers = {QZModalUI::Credentials{QZString("bob"), QZString("pw")}};
+    EXPECT_EQ(FetchSync("/via"), "proxied");
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0], "The proxy 127.0.0.1 asks for a user name and a password (\"proxy realm\").");
+
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    const std::size_t before = proxy.Requests().size();
+    EXPECT_EQ(FetchSync("/via"), "proxied");
+    EXPECT_EQ(proxy.Requests().size(), before) << "no_proxy goes direct";
+    EXPECT_FALSE(ZebGetProxyForURL(QZString(server.Url("/via").c_str()), found));
+}
+
+// https works only with a certificate the system trusts: a self-signed one fails the fetch ("",
+// no status) at the handshake, before any request is read.
+TEST(QZWebTlsTest, ASelfSignedCertificateIsRefused) {
+    for (const char* name :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        ::unsetenv(name);
+    LoopbackHttpServer tls(LoopbackHttpServer::Mode::kTls);
+    tls.Route("/secret", {.body = "should not arrive"});
+    auto request = QZRef<QZWebRequest>::Make(QZString(tls.Url("/secret").c_str()));
+    EXPECT_EQ(Text(request->FetchSync()), "");
+    EXPECT_EQ(request->GetStatus(), 0);
+    EXPECT_NE(request->GetFailure().find("certificate"), std::string::npos) << request->GetFailure();
+    EXPECT_EQ(tls.RequestCount(), 0u);
+}
