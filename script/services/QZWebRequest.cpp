@@ -105,7 +105,7 @@ void QZWebRequest::Publish(QZWebFetchJob& job) {
     m_failure = std::move(job.failure);
 }
 
-QZString QZWebRequest::FetchSync() {
+const QZString& QZWebRequest::FetchSync() {
     if (m_running) Cancel();
     m_running = true;
     const std::shared_ptr<QZWebFetchJob> job = MakeJob();

@@ -63,8 +63,9 @@ public:
 
     // Cancels a fetch, then empties everything: GET, time-out 60, status 0.
     void Reset();
-    // Fetches on the calling thread (cancelling an asynchronous fetch first); the result text.
-    QZString FetchSync();
+    // Fetches on the calling thread (cancelling an asynchronous fetch first); the result text (the
+    // request's, valid until it changes).
+    const QZString& FetchSync();
     // Starts a fetch on a worker (cancelling one under way first); the callback runs later on the
     // user-interface thread with (this, user), unless the fetch is cancelled first.
     void FetchAsync(Callback callback, void* user);

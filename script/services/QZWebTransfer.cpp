@@ -31,6 +31,8 @@ constexpr int kStatusUnauthorized = 401;
 constexpr int kStatusProxyAuthRequired = 407;
 // The receive time-out: fewer bytes than this per second, for the whole time-out, end the fetch.
 constexpr long kLowSpeedBytesPerSecond = 1;
+// How much libcurl reads from the connection at a time.
+constexpr long kReceiveBufferBytes = 128 * 1024;
 
 struct Cancelled {};
 
@@ -133,6 +135,13 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     if (total > QZWebTransfer::kMaxBodyBytes - static_cast<std::size_t>(x->body.GetLength())) {
         x->bodyTooLarge = true;
         return 0;
+    }
+    if (x->body.IsEmpty()) {
+        // A body of announced length is read into one block of that size.
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(x->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced > 0 && static_cast<std::size_t>(announced) <= QZWebTransfer::kMaxBodyBytes)
+            x->body.Reserve(static_cast<int>(announced));
     }
     try {
         x->body.Append(data, static_cast<int>(total));
@@ -259,6 +268,7 @@ void Fetch(QZWebFetchJob& job) {
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(c, CURLOPT_USERAGENT, QZWebTransfer::kUserAgent);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeout * 1000L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
