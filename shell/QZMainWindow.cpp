@@ -13,6 +13,7 @@
 #include "render/QZWidgetWindow.h"
 #include "render/ZebEvent.h"
 #include "render/ZebSleepWatcher.h"
+#include "script/services/QZWebRequest.h"
 #include "shell/CApplication.h"
 
 QZMainWindow::QZMainWindow(ZebPreferenceContext* context, qz::IpcConnection* connection, bool watchSleep)
@@ -22,6 +23,8 @@ QZMainWindow::QZMainWindow(ZebPreferenceContext* context, qz::IpcConnection* con
     if (connection != nullptr)
         connection->SetMessageHandler(
             [this](qz::IpcConnection&, const qz::IpcMessage& message) { return OnMessage(message); });
+    // Fetches that finished before the endpoint existed are handed back now.
+    ZebDispatchCompletedWebRequests();
     if (watchSleep)
         m_sleepWatcher =
             std::make_unique<ZebSleepWatcher>(QDBusConnection::systemBus(), [this] { OnResumeFromSleep(); });

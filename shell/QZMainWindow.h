@@ -8,7 +8,8 @@
 // the wait anew. Tell texts are delivered one run per text, in arrival order; a text that arrives while a run
 // is in a nested loop (a box the script opened) waits for the run before it, and none is delivered twice.
 // Web-request completions need no message here: workers hand them to the user-interface thread's
-// queue, which every process serves.
+// queue, which every process serves; those that finished before the endpoint existed are handed
+// back when it is made.
 // Ownership: the application object owns it; it lives until the process ends. Thread: the
 // user-interface thread.
 #include <QObject>
