@@ -64,12 +64,6 @@ public:
     std::unique_ptr<ZebPreferencesDialog> CreateDialog(ZebPreferenceSet&) override { return nullptr; }
 };
 
-// A finished background command goes to the main widget window, which hands its output to the script.
-void BackgroundCommandDone(int id) {
-    if (QZWidgetWindow* window = QZWidgetWindow::GetMainWidgetWindow())
-        window->OnBgCommandDone(static_cast<unsigned>(id));
-}
-
 void ShowWidgetAboutBox() { ZebGetShellWindows().ShowWidgetAboutBox(); }
 
 }  // namespace
@@ -83,7 +77,6 @@ void ZebInstallShellHosts() {
     ZebSetRedrawPass(&pass);
     static ScriptHost scriptHost;
     ZebSetWindowScriptHost(&scriptHost);
-    ZebSetBgCommandDoneHandler(&BackgroundCommandDone);
     static PreferencesDialogHost preferencesDialogs;
     ZebSetPreferencesDialogHost(&preferencesDialogs);
     ZebSetAboutBoxPresenter(&ShowWidgetAboutBox);
