@@ -112,12 +112,18 @@ bool Delete(const std::string& path, Failure& failure) {
 
 bool ZebDeleteFolderTree(const QZString& folder) {
     std::string native;
-    Failure failure;
     if (!ZebPathToNative(folder, native)) {
-        failure.Note(EINVAL);
-    } else if (Delete(native, failure)) {
-        return true;
+        ZebLogInfo("delete: %s: %s", folder.c_str(), ZebGetSystemErrorText(EINVAL).c_str());
+        return false;
     }
+    return ZebDeleteFolderTreeNative(native);
+}
+
+bool ZebDeleteFolderTreeNative(const std::string& folder) {
+    Failure failure;
+    if (!folder.empty() && Delete(folder, failure)) return true;
+    if (folder.empty()) failure.Note(EINVAL);
+    // The path may hold bytes that are not UTF-8; the log replaces them.
     ZebLogInfo("delete: %s: %s", folder.c_str(), ZebGetSystemErrorText(failure.code).c_str());
     return false;
 }

@@ -84,6 +84,7 @@ QMessageBox::Icon ToQtIcon(QZModalUI::Icon icon) {
         case QZModalUI::Icon::Question:
             return QMessageBox::Question;
         case QZModalUI::Icon::None:
+        case QZModalUI::Icon::Engine:
             break;
     }
     return QMessageBox::NoIcon;
@@ -108,6 +109,10 @@ public:
         }
         QMessageBox dialog(ToQtIcon(box.icon), ZebToQString(box.title), ZebToQString(box.text));
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (box.icon == QZModalUI::Icon::Engine && !QApplication::windowIcon().isNull()) {
+            dialog.setWindowIcon(QApplication::windowIcon());
+            dialog.setIconPixmap(QApplication::windowIcon().pixmap(48, 48));
+        }
         std::vector<QAbstractButton*> shown;
         for (const QZString& text : buttons)
             shown.push_back(dialog.addButton(ZebToQString(text), QMessageBox::ActionRole));

@@ -22,7 +22,8 @@
 
 class QZModalUI {
 public:
-    enum class Icon { None, Information, Warning, Error, Question };
+    // Engine: the engine's own icon, the application's window icon (none while it has none).
+    enum class Icon { None, Information, Warning, Error, Question, Engine };
 
     struct MessageBox {
         QZString title;

@@ -1,0 +1,3 @@
+#include "script/utilities/ZebRunForm.h"
+
+bool ZebRunForm(ZebPreferenceSet& set) { return set.ShowPreferencesDialog(); }
