@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
