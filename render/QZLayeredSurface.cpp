@@ -432,6 +432,11 @@ bool QZLayeredSurface::event(QEvent* event) {
         case QEvent::Drop:
             if (m_client != nullptr) m_client->OnSurfaceInput(event);
             return true;
+        case QEvent::InputMethod:
+        case QEvent::InputMethodQuery:
+            // Composed text, and the questions an input method asks, for the view with key focus.
+            if (m_client != nullptr && m_client->OnSurfaceInput(event)) return true;
+            return QWindow::event(event);
         case QEvent::Close:
             event->ignore();
             if (m_client != nullptr) m_client->OnSurfaceCloseRequested();

@@ -31,7 +31,8 @@ public:
     enum class Stacking { Below, Normal, Above };
 
     // The owner of a surface: it hears about geometry changes and receives the input the surface lets
-    // through (mouse, wheel, keys, focus gain and loss, drag and drop, leave) and close requests.
+    // through (mouse, wheel, keys, input methods, focus gain and loss, drag and drop, leave) and close
+    // requests.
     class Client {
     public:
         virtual ~Client() = default;

@@ -244,6 +244,9 @@ void QZView::OnSubviewAdded(QZView*) {}
 void QZView::OnSubviewRemoved(QZView*) {}
 void QZView::OnKeyFocusChanged(bool) {}
 bool QZView::OnLineScroll(int) { return false; }
+bool QZView::OnMiddleButtonDown(int, int) { return false; }
+bool QZView::OnInputMethodCommit(const QString&) { return false; }
+QVariant QZView::InputMethodQuery(Qt::InputMethodQuery) { return QVariant(); }
 
 void QZView::MarkForDisplay() {
     if (m_needsDisplay) return;

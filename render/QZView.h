@@ -16,6 +16,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QVariant>
 #include <Qt>
 #include <vector>
 
@@ -24,6 +25,7 @@
 
 class QMimeData;
 class QPainter;
+class QString;
 class QZWindow;
 class ZebObject;
 struct ZebKeyMessage;
@@ -103,6 +105,12 @@ public:
     // Wheel input for the view with key focus: scroll by this many lines (negative: up). True when
     // taken.
     virtual bool OnLineScroll(int lines);
+    // The middle button went down on the view (window coordinates); true when taken.
+    virtual bool OnMiddleButtonDown(int x, int y);
+    // Text an input method composed, for the view with key focus; false when the view takes no text.
+    virtual bool OnInputMethodCommit(const QString& text);
+    // What an input method asks of the view with key focus; an invalid answer when it takes no text.
+    virtual QVariant InputMethodQuery(Qt::InputMethodQuery query);
 
     ZebObject* GetOwner() const { return m_owner; }
     QZWindow* GetWindow() const { return m_window; }
@@ -136,6 +144,9 @@ public:
     const QZString& GetTooltip() const override { return m_tooltip; }
     // Whether a width was set (rather than the natural one used).
     bool HasExplicitWidth() const { return m_width != -1; }
+    // The width and height as set; -1 for the natural size.
+    int GetExplicitWidth() const { return m_width; }
+    int GetExplicitHeight() const { return m_height; }
     bool NeedsDisplay() const { return m_needsDisplay; }
     bool IsMouseCaptured() const { return m_mouseCaptured; }
     // The size, recomputed when a setter changed it.

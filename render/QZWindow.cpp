@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyleHints>
@@ -347,6 +348,10 @@ bool QZWindow::DispatchInput(QEvent* event) {
         case QEvent::FocusIn:
             HandleFocusIn();
             return true;
+        case QEvent::InputMethod:
+            return HandleInputMethod(static_cast<QInputMethodEvent*>(event));
+        case QEvent::InputMethodQuery:
+            return HandleInputMethodQuery(static_cast<QInputMethodQueryEvent*>(event));
         case QEvent::DragEnter:
             DragEnter(static_cast<QDragMoveEvent*>(event));
             return true;
@@ -413,6 +418,26 @@ void QZWindow::HandleWheel(QWheelEvent* event) {
     if (delta > 0) lines = -lines;
     const QZRef<QZView> hold(focus);
     focus->OnLineScroll(lines);
+}
+
+bool QZWindow::HandleInputMethod(QInputMethodEvent* event) {
+    QZView* focus = Live(m_keyFocus);
+    if (focus == nullptr || event->commitString().isEmpty()) return focus != nullptr;
+    const QZRef<QZView> hold(focus);
+    focus->OnInputMethodCommit(event->commitString());
+    return true;
+}
+
+bool QZWindow::HandleInputMethodQuery(QInputMethodQueryEvent* event) {
+    QZView* focus = Live(m_keyFocus);
+    if (focus == nullptr) return false;
+    const QZRef<QZView> hold(focus);
+    for (unsigned bit = 1; bit != 0; bit <<= 1) {
+        const auto query = static_cast<Qt::InputMethodQuery>(bit);
+        if (event->queries() & query) event->setValue(query, focus->InputMethodQuery(query));
+    }
+    event->accept();
+    return true;
 }
 
 void QZWindow::HandleFocusOut() {

@@ -37,6 +37,8 @@
 
 class QDragMoveEvent;
 class QDropEvent;
+class QInputMethodEvent;
+class QInputMethodQueryEvent;
 class QKeyEvent;
 class QMimeData;
 class QMouseEvent;
@@ -230,6 +232,8 @@ private:
     void HandleWheel(QWheelEvent* event);
     void HandleFocusOut();
     void HandleFocusIn();
+    bool HandleInputMethod(QInputMethodEvent* event);
+    bool HandleInputMethodQuery(QInputMethodQueryEvent* event);
 
     // Window drag and drag-and-drop (QZWindowDrag.cpp).
     void BeginWindowDrag(QPoint pressPoint);

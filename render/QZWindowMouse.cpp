@@ -73,6 +73,12 @@ void QZWindow::HandleMousePress(QMouseEvent* event) {
         OnRightButtonDown(local.x(), local.y());
         return;
     }
+    if (event->button() == Qt::MiddleButton) {
+        // The X selection is pasted where the middle button goes down.
+        QZRef<QZView> target(ViewAtPoint(local.x(), local.y(), kLookupMouse));
+        if (target && target->OnMiddleButtonDown(local.x(), local.y())) RenderIfDirty();
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     OnLeftButtonDown();
     if (m_root == nullptr) return;  // a handler closed the window

@@ -249,6 +249,8 @@ std::vector<ZebKeyMessage> ZebTranslateKeyEvent(const QKeyEvent& event) {
     keyMessage.keyCode = code;
     keyMessage.autoRepeat = press && event.isAutoRepeat();
     keyMessage.system = system;
+    keyMessage.qtKey = key;
+    keyMessage.modifiers = modifiers;
     messages.push_back(keyMessage);
     if (!press || system) return messages;
 
@@ -260,6 +262,7 @@ std::vector<ZebKeyMessage> ZebTranslateKeyEvent(const QKeyEvent& event) {
         character.kind = ZebKeyMessage::Kind::Char;
         character.character = unit.unicode();
         character.autoRepeat = keyMessage.autoRepeat;
+        character.modifiers = modifiers;
         messages.push_back(character);
     }
     return messages;

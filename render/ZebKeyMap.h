@@ -18,6 +18,9 @@ struct ZebKeyMessage {
     // Keys pressed with Alt (and without Control) and F10 are the system's (menus), not the window's:
     // the window ignores them, as it never sees system key messages.
     bool system = false;
+    // The Qt key and the modifiers held, for editors that match the platform's key bindings.
+    int qtKey = 0;
+    Qt::KeyboardModifiers modifiers;
 };
 
 // The virtual-key code of a Qt key (0 when there is none). Keypad keys are told apart by
