@@ -1,5 +1,6 @@
 #pragma once
-// QZTextArea: the editable text view of a widget's text-area element. Its editing core (ZebTextEdit)
+// QZTextArea: the editable text view of a widget's text-area element (the element sees it as its
+// ZebTextAreaElementView). Its editing core (ZebTextEdit)
 // holds the text and does the editing; this view sizes the area (explicitly, by columns or by lines
 // of its font), draws the text with the view's opacity straight into the window's image (correct
 // alpha: anti-aliased edges blend with whatever lies below), draws a caret of its own that blinks
@@ -25,6 +26,7 @@
 #include "core/QZColor.h"
 #include "core/QZRef.h"
 #include "core/QZString.h"
+#include "core/ZebTextAreaElementView.h"
 #include "render/CaretAnimation.h"
 #include "render/QZScrollBar.h"
 #include "render/QZView.h"
@@ -34,6 +36,7 @@ class QZCapsLockBalloon;
 struct ZebFont;
 
 class QZTextArea : public QZView,
+                   public ZebTextAreaElementView,
                    private ZebTextEdit::Client,
                    private ZebBlinkingCaret,
                    private QZScrollBar::Owner {
@@ -54,40 +57,40 @@ public:
     // --- What the element sets; each does nothing when the value is unchanged ---
     // A family list; the first " Bold" and then the first " Italic" are cut out of it and give the
     // style (neither: regular).
-    void SetFont(const QZString& name);
+    void SetFont(const QZString& name) override;
     // The font size in pixels.
-    void SetSize(int pixels);
-    void SetColor(const QZColor& color);
+    void SetSize(int pixels) override;
+    void SetColor(const QZColor& color) override;
     // Also the background's opacity (its alpha); redraws only when the old or the new one shows.
-    void SetBgColor(const QZColor& color);
+    void SetBgColor(const QZColor& color) override;
     // -1: not set.
-    void SetColumns(int columns);
-    void SetLines(int lines);
-    void SetEditable(bool editable);
-    void SetSecure(bool secure);
-    void SetScrollbar(bool scrollbar);
+    void SetColumns(int columns) override;
+    void SetLines(int lines) override;
+    void SetEditable(bool editable) override;
+    void SetSecure(bool secure) override;
+    void SetScrollbar(bool scrollbar) override;
     // A different text replaces the text and puts the caret at its end; the same text keeps the
     // selection.
-    void SetData(const QZString& text);
-    QZString GetData() const;
+    void SetData(const QZString& text) override;
+    QZString GetData() const override;
     // Selects from start to end (see ZebTextEdit::Select); answers the end of the selection.
-    int Select(int start, int end);
-    QZString GetSelection() const;
+    int Select(int start, int end) override;
+    QZString GetSelection() const override;
     // Replaces the selection, not undoably; answers the code units inserted.
-    int ReplaceSelection(const QZString& text);
+    int ReplaceSelection(const QZString& text) override;
     // Called from the element's "onKeyPress" handler: the character is not inserted.
-    void RejectKeyPress() { m_keyRejected = true; }
+    void RejectKeyPress() override { m_keyRejected = true; }
 
     // The family list as set; once measured, the family actually used.
-    const QZString& GetFont() const { return m_family; }
-    int GetFontSize() const { return m_size; }
+    const QZString& GetFont() const override { return m_family; }
+    int GetFontSize() const override { return m_size; }
     int GetStyle() const { return m_style; }
-    const QZColor& GetColor() const { return m_color; }
-    const QZColor& GetBgColor() const { return m_bgColor; }
+    const QZColor& GetColor() const override { return m_color; }
+    const QZColor& GetBgColor() const override { return m_bgColor; }
     int GetColumns() const { return m_columns; }
     int GetLines() const { return m_lines; }
-    bool GetEditable() const { return m_editable; }
-    bool GetScrollbar() const { return m_scrollbarWanted; }
+    bool GetEditable() const override { return m_editable; }
+    bool GetScrollbar() const override { return m_scrollbarWanted; }
     bool IsSecure() const { return m_secure; }
 
     // --- State, measured first where needed ---

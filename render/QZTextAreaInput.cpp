@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QStyleHints>
 
+#include "core/ZebLocalizedString.h"
 #include "render/QZCapsLockBalloon.h"
 #include "render/QZTextArea.h"
 #include "render/QZWindow.h"
@@ -36,9 +37,6 @@ int CaretBlinkMs() {
     if (qGuiApp == nullptr) return QZTextArea::kDefaultBlinkMs;
     return QGuiApplication::styleHints()->cursorFlashTime() / 2;
 }
-
-// The engine's texts in the user's language; the English ones until localised strings arrive.
-QZString Localized(const char* text) { return QZString(text); }
 
 void UpdateInputMethod() {
     if (qGuiApp != nullptr) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
@@ -291,8 +289,8 @@ void QZTextArea::OnTextEditSelectionChanged(bool empty) {
 void QZTextArea::ShowCapsLockWarning() {
     QZWindow* window = GetWindow();
     if (m_capsLockWarning != nullptr || window == nullptr) return;
-    m_capsLockWarning =
-        std::make_unique<QZCapsLockBalloon>(Localized(kCapsLockTitle), Localized(kCapsLockText));
+    m_capsLockWarning = std::make_unique<QZCapsLockBalloon>(ZebLocalizedString(kCapsLockTitle),
+                                                            ZebLocalizedString(kCapsLockText));
     const QRect frame = GetFrame();
     const QPoint corner(frame.left() + kBalloonInset, frame.top() + frame.height() - kBalloonInset);
     m_capsLockWarning->ShowAt(window->GetWindowRect().topLeft() + corner);

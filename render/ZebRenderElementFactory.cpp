@@ -5,6 +5,7 @@
 #include "render/MoveAnimation.h"
 #include "render/QZImage.h"
 #include "render/QZText.h"
+#include "render/QZTextArea.h"
 #include "render/QZWidgetWindow.h"
 
 namespace {
@@ -26,7 +27,9 @@ QZRef<ZebTextElementView> ZebRenderElementFactory::CreateTextView(ZebObject& own
     return QZRef<QZText>::Make(&owner, nullptr);
 }
 
-QZRef<ZebTextAreaElementView> ZebRenderElementFactory::CreateTextAreaView(ZebObject&) { return nullptr; }
+QZRef<ZebTextAreaElementView> ZebRenderElementFactory::CreateTextAreaView(ZebObject& owner) {
+    return QZRef<QZTextArea>::Make(&owner, nullptr);
+}
 
 ZebElementWindowPtr ZebRenderElementFactory::CreateWidgetWindow(ZebObjWindow& element) {
     return ZebCreateWidgetWindow(element);

@@ -1,8 +1,8 @@
 #pragma once
-// ZebRenderElementFactory: the rendering layer's element factory - image views, text views and
-// widget windows for the element objects, and their fades and moves as animations of this layer.
-// Text-area elements get no view from it yet (they keep their values themselves). The application
-// installs it at start-up with ZebInstallRenderElementFactory; tests install their own instance.
+// ZebRenderElementFactory: the rendering layer's element factory - image, text and text-area views
+// and widget windows for the element objects, and their fades and moves as animations of this
+// layer. The application installs it at start-up with ZebInstallRenderElementFactory; tests
+// install their own instance.
 // Thread: the user-interface thread.
 #include "core/ZebElementFactory.h"
 
