@@ -198,6 +198,10 @@ TEST_F(QZTextAreaTest, SizeComesFromTheExplicitSizeColumnsOrLines) {
     EXPECT_GE(area->GetHeight(), 3 * lineHeight);
     EXPECT_LT(area->GetHeight(), 4 * lineHeight);
     EXPECT_EQ(area->GetEffectiveLineCount(), area->GetHeight() / lineHeight + 1);
+    // A natural height follows the font.
+    const int before = area->GetHeight();
+    area->SetSize(24);
+    EXPECT_GT(area->GetHeight(), before * 3 / 2);
 }
 
 TEST_F(QZTextAreaTest, FontNamesCarryTheirStyle) {
@@ -623,6 +627,15 @@ TEST_F(QZTextAreaTest, TheScrollBarIsAChildControlDrawnIntoTheWindowImage) {
     bar.Repeat();
     EXPECT_EQ(area->GetEditor().GetVerticalScroll().position, afterPress + 2 * area->GetLineHeight());
     Mouse(QEvent::MouseButtonRelease, down.center());
+
+    // The bar of a read-only area still scrolls it.
+    area->SetEditable(false);
+    window.SetKeyFocusView(nullptr);
+    const int before = area->GetEditor().GetVerticalScroll().position;
+    time += 1000;
+    Click(down.center());
+    EXPECT_EQ(area->GetEditor().GetVerticalScroll().position, before + area->GetLineHeight());
+    area->SetEditable(true);
 
     area->SetScrollbar(false);
     EXPECT_EQ(area->GetScrollBar(), nullptr);
