@@ -18,6 +18,7 @@
 #include "core/ZebLog.h"
 #include "core/ZebWidgetRuntime.h"
 #include "script/ZebJSBinding.h"
+#include "script/ZebJSConversions.h"
 #include "script/ZebJSErrorReporter.h"
 #include "script/ZebJSHandlerFunction.h"
 #include "script/ZebJSHost.h"
@@ -159,6 +160,11 @@ bool ZebJSContext::DoRunAction(const ZebAction& action, ZebObject* element, cons
 
 bool ZebJSContext::RunAction(const ZebAction& action, ZebObject* /*element*/, const QZString& label,
                              bool quiet) {
+    return Run(action, label, quiet, nullptr);
+}
+
+bool ZebJSContext::Run(const ZebAction& action, const QZString& label, bool quiet,
+                       std::optional<QZString>* resultText) {
     const ZebJSHandlerFunction* handler = action.function.As<ZebJSHandlerFunction>();
     if (handler != nullptr) {
         // A handler whose object was collected has nothing left to run.
@@ -175,7 +181,13 @@ bool ZebJSContext::RunAction(const ZebAction& action, ZebObject* /*element*/, co
             ok = CallHandler(*handler);
         } else {
             const QZString fileLabel = action.file.IsEmpty() ? label : label + QZString(":") + action.file;
-            ok = Evaluate(action.script, fileLabel, action.line);
+            JS::RootedValue result(m_cx);
+            ok = Evaluate(action.script, fileLabel, action.line, &result);
+            if (ok && resultText != nullptr && !result.isUndefined()) {
+                QZString text;
+                ok = ZebJSValueToText(m_cx, result, text);
+                if (ok) *resultText = std::move(text);
+            }
         }
         if (!ok) ZebJSReportPendingException(m_cx);
         // Promise reactions run once the outermost script is done, as in any host.
@@ -191,7 +203,15 @@ bool ZebJSContext::RunScriptText(const QZString& script, const QZString& label, 
     return RunAction(action, nullptr, label, quiet);
 }
 
-bool ZebJSContext::Evaluate(const QZString& script, const QZString& fileLabel, int line) {
+bool ZebJSContext::RunScriptText(const QZString& script, const QZString& label, const QZString& file,
+                                 int line, bool quiet, std::optional<QZString>& resultText) {
+    resultText.reset();
+    const ZebAction action(QZString(), script, file, line, ZebAction::kNoInterval);
+    return Run(action, label, quiet, &resultText);
+}
+
+bool ZebJSContext::Evaluate(const QZString& script, const QZString& fileLabel, int line,
+                            JS::MutableHandleValue result) {
     JS::CompileOptions options(m_cx);
     options.setFileAndLine(fileLabel.c_str(), line > 0 ? static_cast<unsigned>(line) : 0u);
     JS::SourceText<mozilla::Utf8Unit> source;
@@ -199,8 +219,7 @@ bool ZebJSContext::Evaluate(const QZString& script, const QZString& fileLabel, i
                      JS::SourceOwnership::Borrowed)) {
         return false;
     }
-    JS::RootedValue result(m_cx);
-    return JS::Evaluate(m_cx, options, source, &result);
+    return JS::Evaluate(m_cx, options, source, result);
 }
 
 bool ZebJSContext::CallHandler(const ZebJSHandlerFunction& handler) {

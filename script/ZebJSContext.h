@@ -89,6 +89,10 @@ public:
     // Runs the text as an action of no event.
     [[nodiscard]] bool RunScriptText(const QZString& script, const QZString& label, const QZString& file,
                                      int line, bool quiet);
+    // The same, giving the string form of the script's completion value too: nothing when the value
+    // is undefined or the run failed. A completion value whose string form throws fails the run.
+    [[nodiscard]] bool RunScriptText(const QZString& script, const QZString& label, const QZString& file,
+                                     int line, bool quiet, std::optional<QZString>& resultText);
     // The step after every run: full collection, deletion of the elements finalized by it, then the
     // redraw pass when a redraw was forced (clearing the flag) or automatic updates are on.
     void CollectGarbage();
@@ -135,7 +139,8 @@ private:
     class RunScope;
 
     static bool InterruptCallback(JSContext* cx);
-    bool Evaluate(const QZString& script, const QZString& fileLabel, int line);
+    bool Run(const ZebAction& action, const QZString& label, bool quiet, std::optional<QZString>* resultText);
+    bool Evaluate(const QZString& script, const QZString& fileLabel, int line, JS::MutableHandleValue result);
     bool CallHandler(const ZebJSHandlerFunction& handler);
     void RunRedrawPass();
 

@@ -53,6 +53,13 @@ bool ZebJSEvaluateScript(const QZString& script, const char* label, const QZStri
            g_holder->RunScriptText(script, QZString(label != nullptr ? label : ""), file, line, quiet);
 }
 
+bool ZebJSEvaluateScript(const QZString& script, const char* label, const QZString& file, int line,
+                         bool quiet, std::optional<QZString>& resultText) {
+    resultText.reset();
+    return g_holder != nullptr && g_holder->RunScriptText(script, QZString(label != nullptr ? label : ""),
+                                                          file, line, quiet, resultText);
+}
+
 void ZebJSCollectAndRedraw(JSContext* cx) {
     if (ZebJSContext* host = ZebJSContext::From(cx)) host->CollectAndRedraw();
 }

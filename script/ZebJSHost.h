@@ -4,6 +4,8 @@
 // Thread: the user-interface thread.
 #include <jsapi.h>
 
+#include <optional>
+
 #include "core/QZString.h"
 #include "core/ZebAction.h"
 
@@ -25,6 +27,9 @@ ZebJSContext* ZebJSGetContext() noexcept;
 // ZebJSContext::RunScriptText on the process's holder; false without one.
 [[nodiscard]] bool ZebJSEvaluateScript(const QZString& script, const char* label, const QZString& file,
                                        int line, bool quiet);
+// The same, with the string form of the completion value (nothing when it is undefined).
+[[nodiscard]] bool ZebJSEvaluateScript(const QZString& script, const char* label, const QZString& file,
+                                       int line, bool quiet, std::optional<QZString>& resultText);
 // Full collection, then the redraw pass unconditionally (before an animation starts from script).
 void ZebJSCollectAndRedraw(JSContext* cx);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "ScriptTestSupport.h"
@@ -106,6 +107,36 @@ TEST_F(ZebJSContextTest, FailuresAreReportedOnceAndTheContextStaysUsable) {
     EXPECT_TRUE(Run("try { fail(); } catch (e) {} var after2 = 1;") == false);  // not catchable
     EXPECT_EQ(Eval("typeof after2"), "undefined");
     EXPECT_TRUE(Run("var fine = 1"));
+}
+
+TEST_F(ZebJSContextTest, TheCompletionValueComesBackAsText) {
+    struct Row {
+        const char* script;
+        bool ok;
+        const char* result;  // nullptr: none
+    } rows[] = {
+        {"1 + 1", true, "2"},
+        {"'a' + 'b'", true, "ab"},
+        {"var v = 3;", true, nullptr},  // a declaration completes with undefined
+        {"undefined", true, nullptr},
+        {"null", true, "null"},
+        {"({})", true, "[object Object]"},
+        {"throw new Error('boom')", false, nullptr},
+        {"({toString() { throw 'no text'; }})", false, nullptr},
+    };
+    for (const Row& row : rows) {
+        log.lines.clear();
+        std::optional<QZString> result = QZString("stale");
+        EXPECT_EQ(ZebJSEvaluateScript(QZString(row.script), "Console", QZString(), 1, true, result), row.ok)
+            << row.script;
+        if (row.result == nullptr) {
+            EXPECT_FALSE(result.has_value()) << row.script;
+        } else {
+            EXPECT_EQ(result.value_or(QZString("<none>")).ToStdString(), row.result) << row.script;
+        }
+        // A failure is reported once, as for every run.
+        EXPECT_EQ(log.Of("script error").size(), row.ok ? 0u : 1u) << row.script;
+    }
 }
 
 TEST_F(ZebJSContextTest, RedrawsFollowTheAutomaticUpdatesSwitchUnlessForced) {
