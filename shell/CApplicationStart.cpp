@@ -30,10 +30,10 @@
 #include "shell/ZebHandOver.h"
 #include "shell/ZebSavedPrefs.h"
 #include "shell/ZebShellHosts.h"
-#include "shell/ZebShellWindows.h"
 #include "shell/ZebStartupEntry.h"
 #include "shell/ZebTrayEndpoint.h"
 #include "shell/ZebTrayIcon.h"
+#include "shell/debug/ZebProcessDebugWindow.h"
 
 namespace {
 
@@ -101,6 +101,8 @@ void CApplication::PostQuitRequest(int exitCode) {
 }
 
 bool CApplication::InitInstance(const ZebCommandLine& line) {
+    // Every line from here on reaches the process's debug window.
+    ZebInstallDebugWindow(line.child ? ZebDebugWindowRole::kChild : ZebDebugWindowRole::kManager);
     ZebRestoreSavedPrefs();
     m_isChildProcess = line.child;
     if (!(m_isChildProcess ? StartChild(line) : StartManager(line))) return false;
@@ -199,7 +201,7 @@ int CApplication::ExitInstance() {
         if (GetMainWidgetWindow() != nullptr && m_currentWidget) SaveWidgetPreferences();
     }
     ZebCloseAllWindows();
-    ZebGetShellWindows().DestroyDebugWindow();
+    ZebDestroyDebugWindow();
     if (m_isChildProcess && m_currentWidget && !m_shuttingDown &&
         !IsBuiltInWidget(m_currentWidget->GetPath()) && m_managerConnection &&
         m_managerConnection->IsOpen()) {

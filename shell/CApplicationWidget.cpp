@@ -18,6 +18,7 @@
 #include "shell/CApplication.h"
 #include "shell/ZebLumivaneMode.h"
 #include "shell/ZebShellWindows.h"
+#include "shell/debug/ZebProcessDebugWindow.h"
 
 bool CApplication::OpenWidget(const QZString& path) {
     try {
@@ -46,7 +47,7 @@ bool CApplication::OpenWidgetUnguarded(const QZString& path) {
         std::make_unique<ZebPreferenceContext>(ZebPreferenceContext{&runtime, m_currentWidget.Get()});
     ZebLoadPreferences(runtime);
     const int level = runtime.GetDebugLevel();
-    if (level == kZebDebugOn || level == kZebDebugVerbose) ZebGetShellWindows().ShowDebugWindow();
+    if (level == kZebDebugOn || level == kZebDebugVerbose) ZebShowDebugWindow();
     ZebUpdateCustomView();
     if (RunOnLoad()) {
         ZebFadeInWindows();

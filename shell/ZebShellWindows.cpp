@@ -4,8 +4,6 @@ namespace {
 
 class NeutralWindows final : public ZebShellWindows {
 public:
-    void ShowDebugWindow() override {}
-    void DestroyDebugWindow() override {}
     bool ShowWidgetAboutBox() override { return false; }
     void ShowEngineAboutBox() override {}
     void CheckForUpdate(bool) override {}

@@ -1,14 +1,12 @@
 #pragma once
-// ZebShellWindows: the application's own windows that later parts of the shell bring - the debug
-// window (shown when a widget's debug level asks for it, destroyed at the end), the about boxes
-// (the widget's and the engine's), and the periodic check for a newer engine. They install their
-// implementation at start-up; until then the neutral one shows nothing and checks nothing.
+// ZebShellWindows: the application's own windows that later parts of the shell bring - the about
+// boxes (the widget's and the engine's), and the periodic check for a newer engine. They install
+// their implementation at start-up; until then the neutral one shows nothing and checks nothing.
+// (The debug window is the shell's own: shell/debug/ZebProcessDebugWindow.h.)
 // Thread: the user-interface thread.
 class ZebShellWindows {
 public:
     virtual ~ZebShellWindows() = default;
-    virtual void ShowDebugWindow() = 0;
-    virtual void DestroyDebugWindow() = 0;
     // The widget's about box; false when the widget has none.
     virtual bool ShowWidgetAboutBox() = 0;
     virtual void ShowEngineAboutBox() = 0;
