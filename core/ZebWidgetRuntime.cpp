@@ -205,11 +205,13 @@ bool ZebWidgetRuntime::RegisterNamed(NameMap<T>& map, const QZString& name, QZSt
     if (!element) return false;
     const QZString key = name.IsEmpty() ? nextName() : name;
     element->SetName(key);
-    if (map.find(key) != map.end()) {
+    // One search finds both a name that is taken and the place of a new one.
+    const auto place = map.lower_bound(key);
+    if (place != map.end() && !map.key_comp()(key, place->first)) {
         m_unregistered.push_back(std::move(element));
         return false;
     }
-    map.emplace(key, std::move(element));
+    map.emplace_hint(place, key, std::move(element));
     return true;
 }
 
@@ -220,13 +222,14 @@ bool ZebWidgetRuntime::RegisterView(NameMap<T>& map, const QZString& name, QZStr
     TakeZOrder(*element);
     const QZString key = name.IsEmpty() ? nextName() : name;
     element->SetName(key);
-    if (map.find(key) != map.end()) {
+    const auto place = map.lower_bound(key);
+    if (place != map.end() && !map.key_comp()(key, place->first)) {
         m_unregistered.push_back(std::move(element));
         return false;
     }
     // The widget's defaultTracking overrides what the description set on the element.
     element->SetTrackingByName(m_defaultTracking);
-    map.emplace(key, std::move(element));
+    map.emplace_hint(place, key, std::move(element));
     return true;
 }
 
@@ -255,19 +258,25 @@ bool ZebWidgetRuntime::Remove(NameMap<T>& map, const QZString& name) {
     if (name.IsEmpty()) return false;
     auto found = map.find(name);
     if (found == map.end()) return false;
-    std::unique_ptr<ZebObject> element = std::move(found->second);
-    map.erase(found);
-    if (element.get() == m_mainWindow) m_mainWindow = nullptr;
-    Delete(std::move(element));
+    RemoveAt(map, found);
     return true;
 }
 
 template <class T>
+void ZebWidgetRuntime::RemoveAt(NameMap<T>& map, typename NameMap<T>::iterator at) {
+    std::unique_ptr<ZebObject> element = std::move(at->second);
+    map.erase(at);
+    if (element.get() == m_mainWindow) m_mainWindow = nullptr;
+    Delete(std::move(element));
+}
+
+template <class T>
 bool ZebWidgetRuntime::RemoveByIdentity(NameMap<T>& map, const ZebObject* element) {
+    // Comparing addresses along the map costs less than looking its name up by the locale's order.
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (it->second.get() != element) continue;
-        const QZString key = it->first;  // Remove erases the node that holds the map's own copy
-        return Remove(map, key);
+        RemoveAt(map, it);
+        return true;
     }
     return false;
 }
@@ -309,11 +318,13 @@ void ZebWidgetRuntime::EndDeferringDeletions() {
     if (m_deferDepth > 0) return;
     // In the order asked for; a window still waiting here keeps the views that wait with it
     // from pointing at it once it is gone.
-    while (!m_pendingDeletions.empty()) {
-        std::unique_ptr<ZebObject> element = std::move(m_pendingDeletions.front());
-        m_pendingDeletions.erase(m_pendingDeletions.begin());
+    // The list keeps its places (emptied one by one) until the end, so each deletion costs the same
+    // however many wait.
+    for (size_t i = 0; i < m_pendingDeletions.size(); ++i) {
+        std::unique_ptr<ZebObject> element = std::move(m_pendingDeletions[i]);
         Delete(std::move(element));
     }
+    m_pendingDeletions.clear();
 }
 
 void ZebWidgetRuntime::DetachViewsFrom(const ZebWindowElement* window) {
@@ -325,7 +336,9 @@ void ZebWidgetRuntime::DetachViewsFrom(const ZebWindowElement* window) {
         for (auto& [key, view] : *views) detach(view.get());
     }
     for (std::unique_ptr<ZebObject>& element : m_unregistered) detach(element.get());
-    for (std::unique_ptr<ZebObject>& element : m_pendingDeletions) detach(element.get());
+    for (std::unique_ptr<ZebObject>& element : m_pendingDeletions) {
+        if (element) detach(element.get());
+    }
 }
 
 bool ZebWidgetRuntime::FindWindow(const QZString& name, ZebWindowElement*& window) const {

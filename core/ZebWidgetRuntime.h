@@ -212,6 +212,8 @@ private:
     template <class T>
     bool Remove(NameMap<T>& map, const QZString& name);
     template <class T>
+    void RemoveAt(NameMap<T>& map, typename NameMap<T>::iterator at);
+    template <class T>
     bool RemoveByIdentity(NameMap<T>& map, const ZebObject* element);
     void TakeZOrder(ZebObject& element);
     void Delete(std::unique_ptr<ZebObject> element);
