@@ -9,7 +9,9 @@
 #define ZEB_JS_ATOMS(X)     \
     X(name, "name")         \
     X(modifier, "modifier") \
-    X(key, "key")
+    X(key, "key")           \
+    X(hOffset, "hOffset")   \
+    X(vOffset, "vOffset")
 
 class ZebJSAtoms {
 public:

@@ -178,9 +178,11 @@ bool ZebJSContext::Run(const ZebAction& action, const QZString& label, bool quie
     {
         RunScope scope(*this);
         if (handler != nullptr) {
+            m_runOrigins.push_back(RunOrigin{});
             ok = CallHandler(*handler);
         } else {
             const QZString fileLabel = action.file.IsEmpty() ? label : label + QZString(":") + action.file;
+            m_runOrigins.push_back(RunOrigin{fileLabel, action.line});
             JS::RootedValue result(m_cx);
             ok = Evaluate(action.script, fileLabel, action.line, &result);
             if (ok && resultText != nullptr && !result.isUndefined()) {
@@ -189,6 +191,7 @@ bool ZebJSContext::Run(const ZebAction& action, const QZString& label, bool quie
                 if (ok) *resultText = std::move(text);
             }
         }
+        m_runOrigins.pop_back();
         if (!ok) ZebJSReportPendingException(m_cx);
         // Promise reactions run once the outermost script is done, as in any host.
         if (scope.IsOutermost()) js::RunJobs(m_cx);
@@ -246,6 +249,13 @@ void ZebJSContext::CollectAndRedraw() {
 }
 
 void ZebJSContext::RunRedrawPass() { ZebGetRedrawPass().Run(); }
+
+bool ZebJSContext::GetRunOrigin(QZString& fileLabel, int& line) const {
+    if (m_runOrigins.empty() || m_runOrigins.back().fileLabel.IsEmpty()) return false;
+    fileLabel = m_runOrigins.back().fileLabel;
+    line = m_runOrigins.back().line;
+    return true;
+}
 
 JSObject* ZebJSContext::GetPrototype(const JSClass* clasp) const noexcept {
     auto found = m_prototypes.find(clasp);

@@ -99,6 +99,11 @@ public:
     // Full collection, then the redraw pass whatever the switches say.
     void CollectAndRedraw();
 
+    // Where the innermost run of script text began (its file label and first line), for messages
+    // about the script that is running; false when none runs, or the innermost run is a handler
+    // function.
+    bool GetRunOrigin(QZString& fileLabel, int& line) const;
+
     // A test seam: called at every interrupt; false ends the running script without a message.
     void SetInterruptHook(std::function<bool()> hook) { m_interruptHook = std::move(hook); }
 
@@ -154,8 +159,14 @@ private:
     std::map<const JSClass*, std::unique_ptr<JS::PersistentRootedObject>> m_prototypes;
     ZebJSAtoms m_atoms;
 
+    struct RunOrigin {
+        QZString fileLabel;  // empty for a handler function
+        int line = 0;
+    };
+
     bool m_automaticUpdates = true;
     int m_runDepth = 0;
+    std::vector<RunOrigin> m_runOrigins;  // innermost last
     std::function<bool()> m_interruptHook;
 
     std::unordered_set<ZebJSBinding*> m_bindings;

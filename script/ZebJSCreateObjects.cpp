@@ -52,19 +52,19 @@ bool NothingToPrepare(JSContext*, JS::HandleObject) { return true; }
 
 }  // namespace
 
-int ZebJSCreateTextObject(const char* name, ZebViewElement* element) {
+int ZebJSCreateTextObject(const char* name, ZebObjText* element) {
     return Create<ZebJSText>(name, element, {}, NothingToPrepare);
 }
 
-int ZebJSCreateTextAreaObject(const char* name, ZebViewElement* element) {
+int ZebJSCreateTextAreaObject(const char* name, ZebObjTextArea* element) {
     return Create<ZebJSTextArea>(name, element, {}, NothingToPrepare);
 }
 
-int ZebJSCreateWindowObject(const char* name, ZebWindowElement* element) {
+int ZebJSCreateWindowObject(const char* name, ZebObjWindow* element) {
     return Create<ZebJSWindow>(name, element, {kFixedName, true}, NothingToPrepare);
 }
 
-int ZebJSCreateImageObject(const char* name, ZebViewElement* element) {
+int ZebJSCreateImageObject(const char* name, ZebObjImage* element) {
     return Create<ZebJSImage>(name, element, {kFixedName, false}, NothingToPrepare);
 }
 

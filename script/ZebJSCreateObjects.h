@@ -10,15 +10,17 @@
 
 class ZebObjContextMenuItem;
 class ZebObjHotKey;
+class ZebObjImage;
+class ZebObjText;
+class ZebObjTextArea;
 class ZebObjTimer;
-class ZebViewElement;
-class ZebWindowElement;
+class ZebObjWindow;
 
-int ZebJSCreateTextObject(const char* name, ZebViewElement* element);
-int ZebJSCreateTextAreaObject(const char* name, ZebViewElement* element);
+int ZebJSCreateTextObject(const char* name, ZebObjText* element);
+int ZebJSCreateTextAreaObject(const char* name, ZebObjTextArea* element);
 // Also defines the Window functions on the object itself.
-int ZebJSCreateWindowObject(const char* name, ZebWindowElement* element);
-int ZebJSCreateImageObject(const char* name, ZebViewElement* element);
+int ZebJSCreateWindowObject(const char* name, ZebObjWindow* element);
+int ZebJSCreateImageObject(const char* name, ZebObjImage* element);
 // Stores the element's modifier and key in the object's "modifier" and "key" before binding.
 int ZebJSCreateHotKeyObject(const char* name, ZebObjHotKey* element);
 // An empty name becomes the runtime's next context-menu-item name, for the global name only.

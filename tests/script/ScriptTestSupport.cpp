@@ -18,16 +18,12 @@
 #include "script/ZebJSMenuItem.h"
 #include "script/ZebJSNative.h"
 #include "script/ZebJSText.h"
+#include "script/ZebJSTextArea.h"
 #include "script/ZebJSWindow.h"
 
 namespace script_test {
 
 namespace {
-
-std::set<const ZebWindowElement*>& LiveWindows() {
-    static std::set<const ZebWindowElement*> windows;
-    return windows;
-}
 
 std::string Utf8(const CStringW& text) { return QZString(text).ToStdString(); }
 
@@ -42,30 +38,36 @@ bool MakeBound(JSContext* cx, unsigned argc, JS::Value* vp, Element* element) {
     return true;
 }
 
-bool MakeImage(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return ZebJSNativeCall(cx, "makeImage", [&] {
-        auto view = std::make_unique<TestView>(ZebObject::kKindImage);
-        TestView* raw = view.get();
-        if (!ZebWidgetRuntime::Instance().RegisterImage(QZString(), std::move(view))) return false;
-        return MakeBound<ZebJSImage>(cx, argc, vp, static_cast<ZebViewElement*>(raw));
+template <class Class, class Element, class Base>
+bool MakeRegistered(JSContext* cx, unsigned argc, JS::Value* vp, const char* where,
+                    bool (ZebWidgetRuntime::*registerIt)(const QZString&, std::unique_ptr<Base>)) {
+    return ZebJSNativeCall(cx, where, [&] {
+        auto element = std::make_unique<Element>();
+        Element* raw = element.get();
+        if (!(ZebWidgetRuntime::Instance().*registerIt)(QZString(), std::move(element))) return false;
+        return MakeBound<Class>(cx, argc, vp, static_cast<typename Class::Native*>(raw));
     });
 }
 
+bool MakeImage(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return MakeRegistered<ZebJSImage, TestImage>(cx, argc, vp, "makeImage", &ZebWidgetRuntime::RegisterImage);
+}
+
 bool MakeText(JSContext* cx, unsigned argc, JS::Value* vp) {
-    return ZebJSNativeCall(cx, "makeText", [&] {
-        auto view = std::make_unique<TestView>(ZebObject::kKindText);
-        TestView* raw = view.get();
-        if (!ZebWidgetRuntime::Instance().RegisterText(QZString(), std::move(view))) return false;
-        return MakeBound<ZebJSText>(cx, argc, vp, static_cast<ZebViewElement*>(raw));
-    });
+    return MakeRegistered<ZebJSText, TestText>(cx, argc, vp, "makeText", &ZebWidgetRuntime::RegisterText);
+}
+
+bool MakeTextArea(JSContext* cx, unsigned argc, JS::Value* vp) {
+    return MakeRegistered<ZebJSTextArea, TestTextArea>(cx, argc, vp, "makeTextArea",
+                                                       &ZebWidgetRuntime::RegisterTextArea);
 }
 
 bool MakeWindow(JSContext* cx, unsigned argc, JS::Value* vp) {
     return ZebJSNativeCall(cx, "makeWindow", [&] {
         auto window = std::make_unique<TestWindow>();
         TestWindow* raw = window.get();
-        if (!ZebWidgetRuntime::Instance().RegisterWindow(QZString(), std::move(window))) return false;
-        return MakeBound<ZebJSWindow>(cx, argc, vp, static_cast<ZebWindowElement*>(raw));
+        ZebWidgetRuntime::Instance().RegisterWindow(QZString(), std::move(window));
+        return MakeBound<ZebJSWindow>(cx, argc, vp, static_cast<ZebObjWindow*>(raw));
     });
 }
 
@@ -117,6 +119,7 @@ const JSFunctionSpec kTestNatives[] = {
     JS_FN("runNested", RunNested, 1, 0),
     JS_FN("makeImage", MakeImage, 0, 0),
     JS_FN("makeText", MakeText, 0, 0),
+    JS_FN("makeTextArea", MakeTextArea, 0, 0),
     JS_FN("makeWindow", MakeWindow, 0, 0),
     JS_FN("makeMenuItem", MakeMenuItem, 0, 0),
     JS_FN("fail", Fail, 0, 0),
@@ -166,28 +169,9 @@ bool WasDeleted(const std::string& name) {
     return std::find(Deleted().begin(), Deleted().end(), name) != Deleted().end();
 }
 
-TestWindow::TestWindow() {
-    SetKind(kKindWindow);
-    LiveWindows().insert(this);
-}
-
-TestWindow::~TestWindow() {
-    LiveWindows().erase(this);
-    Deleted().push_back(GetName().ToStdString());
-}
-
-TestView::~TestView() {
-    if (m_window != nullptr) {
-        EXPECT_TRUE(LiveWindows().count(m_window)) << GetName().c_str() << " outlived its window";
-    }
-    Deleted().push_back(GetName().ToStdString());
-}
-
-void TestView::SetParentWindow(ZebWindowElement* window) {
-    if (m_window != nullptr) {
-        EXPECT_TRUE(LiveWindows().count(m_window)) << "view left a deleted window";
-    }
-    m_window = window;
+std::set<const ZebWindowElement*>& LiveWindows() {
+    static std::set<const ZebWindowElement*> windows;
+    return windows;
 }
 
 void ScriptTest::SetUp() {

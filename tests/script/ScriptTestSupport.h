@@ -1,24 +1,27 @@
 #pragma once
 // What the script tests share: a log sink that keeps every line with its kind (and, for script
-// errors, file and line), a redraw pass that counts its runs, view and window elements that record
-// their deletion in one ledger, and the fixture that makes the process's script context for each
+// errors, file and line), a redraw pass that counts its runs, real view and window elements that
+// record their deletion in one ledger, and the fixture that makes the process's script context for each
 // test and destroys it afterwards. Natives for tests are defined on the global object by the
-// fixture: makeImage(), makeText(), makeWindow(), makeMenuItem() return bound objects of the
-// engine's classes around fresh test elements (runtime-owned, but for menu items, which their
-// objects own), fail() ends a script without an exception, and throwNative() lets a C++ exception
-// reach the native boundary, runNested(text) runs the text as a run of its own, gcNow() collects
-// in the middle of a run and deletedCount() tells how many test elements were deleted so far.
+// fixture: makeImage(), makeText(), makeTextArea(), makeWindow(), makeMenuItem() return bound
+// objects of the engine's classes around fresh recorded elements (runtime-owned, but for menu items, which
+// their objects own), fail() ends a script without an exception, and throwNative() lets a C++ exception reach
+// the native boundary, runNested(text) runs the text as a run of its own, gcNow() collects in the middle of a
+// run and deletedCount() tells how many test elements were deleted so far.
 #include <gtest/gtest.h>
 #include <jsapi.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/QZString.h"
 #include "core/ZebLogContext.h"
 #include "core/ZebLogSink.h"
-#include "core/ZebViewElement.h"
-#include "core/ZebWindowElement.h"
+#include "core/ZebObjImage.h"
+#include "core/ZebObjText.h"
+#include "core/ZebObjTextArea.h"
+#include "core/ZebObjWindow.h"
 #include "script/ZebJSContext.h"
 #include "script/ZebRedrawPass.h"
 
@@ -70,25 +73,41 @@ public:
 std::vector<std::string>& Deleted();
 bool WasDeleted(const std::string& name);
 
-class TestWindow final : public ZebWindowElement {
+// The set of window elements alive now.
+std::set<const ZebWindowElement*>& LiveWindows();
+
+// A real view element of the kind that records its deletion by name in the ledger and checks that it
+// never refers to a window element that is gone.
+template <class Element>
+class RecordedView final : public Element {
 public:
-    TestWindow();
-    ~TestWindow() override;
-    void MarkMainWidgetWindow() override {}
-    void SetWidgetWindowName(const QZString&) override {}
-    void SetLevelByName(const QZString&) override {}
-    void SetLocked(bool) override {}
+    ~RecordedView() override {
+        if (this->GetParentWindow() != nullptr) {
+            EXPECT_TRUE(LiveWindows().count(this->GetParentWindow()))
+                << this->GetName().c_str() << " outlived its window";
+        }
+        Deleted().push_back(this->GetName().ToStdString());
+    }
+    void SetParentWindow(ZebWindowElement* window) override {
+        if (this->GetParentWindow() != nullptr) {
+            EXPECT_TRUE(LiveWindows().count(this->GetParentWindow())) << "view left a deleted window";
+        }
+        Element::SetParentWindow(window);
+    }
 };
 
-class TestView final : public ZebViewElement {
-public:
-    explicit TestView(int kind = kKindImage) { SetKind(kind); }
-    ~TestView() override;
-    ZebWindowElement* GetParentWindow() const override { return m_window; }
-    void SetParentWindow(ZebWindowElement* window) override;
+using TestImage = RecordedView<ZebObjImage>;
+using TestText = RecordedView<ZebObjText>;
+using TestTextArea = RecordedView<ZebObjTextArea>;
 
-private:
-    ZebWindowElement* m_window = nullptr;
+// A real window element that records its deletion and is counted among the live windows.
+class TestWindow final : public ZebObjWindow {
+public:
+    TestWindow() { LiveWindows().insert(this); }
+    ~TestWindow() override {
+        LiveWindows().erase(this);
+        Deleted().push_back(GetName().ToStdString());
+    }
 };
 
 class ScriptTest : public ::testing::Test {

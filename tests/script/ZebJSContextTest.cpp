@@ -179,8 +179,8 @@ TEST_F(ZebJSContextTest, ARunawayScriptReachesTheInterruptCallbackWhichNeverStop
 }
 
 TEST_F(ZebJSContextTest, RunsMayNestAndTheRuntimesEventsRunThroughTheContext) {
-    auto view = std::make_unique<script_test::TestView>();
-    script_test::TestView* image = view.get();
+    auto view = std::make_unique<script_test::TestImage>();
+    script_test::TestImage* image = view.get();
     ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
     ASSERT_TRUE(runtime.RegisterImage(QZString("img"), std::move(view)));
     image->SetActionScript(QZString("onMouseDown"), QZString("var clicked = (clicked || 0) + 1;"), QZString(),

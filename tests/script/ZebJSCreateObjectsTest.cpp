@@ -18,15 +18,18 @@
 namespace {
 
 using script_test::ScriptTest;
-using script_test::TestView;
+using script_test::TestImage;
+using script_test::TestText;
+using script_test::TestTextArea;
 using script_test::TestWindow;
 
 class ZebJSCreateObjectsTest : public ScriptTest {
 protected:
-    template <class Element>
-    Element* Register(bool (ZebWidgetRuntime::*registerIt)(const QZString&, std::unique_ptr<Element>),
-                      std::unique_ptr<Element> element, const char* name) {
-        Element* raw = element.get();
+    template <class Concrete, class Base>
+    Concrete* Register(bool (ZebWidgetRuntime::*registerIt)(const QZString&, std::unique_ptr<Base>),
+                       const char* name) {
+        auto element = std::make_unique<Concrete>();
+        Concrete* raw = element.get();
         EXPECT_TRUE((ZebWidgetRuntime::Instance().*registerIt)(QZString(name), std::move(element)));
         return raw;
     }
@@ -34,15 +37,11 @@ protected:
 
 TEST_F(ZebJSCreateObjectsTest, EachKindDefinesItsGlobalNameWithItsAttributes) {
     ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
-    auto* text = Register<ZebViewElement>(&ZebWidgetRuntime::RegisterText, std::make_unique<TestView>(), "t");
-    auto* area =
-        Register<ZebViewElement>(&ZebWidgetRuntime::RegisterTextArea, std::make_unique<TestView>(), "ta");
-    auto* image =
-        Register<ZebViewElement>(&ZebWidgetRuntime::RegisterImage, std::make_unique<TestView>(), "i");
-    auto* window =
-        Register<ZebWindowElement>(&ZebWidgetRuntime::RegisterWindow, std::make_unique<TestWindow>(), "w");
-    auto* hotKey =
-        Register<ZebObjHotKey>(&ZebWidgetRuntime::RegisterHotKey, std::make_unique<ZebObjHotKey>(), "k");
+    auto* text = Register<TestText>(&ZebWidgetRuntime::RegisterText, "t");
+    auto* area = Register<TestTextArea>(&ZebWidgetRuntime::RegisterTextArea, "ta");
+    auto* image = Register<TestImage>(&ZebWidgetRuntime::RegisterImage, "i");
+    auto* window = Register<TestWindow>(&ZebWidgetRuntime::RegisterWindow, "w");
+    auto* hotKey = Register<ZebObjHotKey>(&ZebWidgetRuntime::RegisterHotKey, "k");
     (void)runtime;
 
     struct Row {
@@ -78,8 +77,7 @@ TEST_F(ZebJSCreateObjectsTest, EachKindDefinesItsGlobalNameWithItsAttributes) {
     EXPECT_EQ(Eval("[k.modifier, k.key].join('+')"), "control+");  // stored before binding
     EXPECT_EQ(Eval("Object.getOwnPropertyNames(k).length"), "0");  // through the declared accessors
     // A name a script declared cannot be redefined: a failure, with a line, and the element unbound.
-    auto* other =
-        Register<ZebViewElement>(&ZebWidgetRuntime::RegisterImage, std::make_unique<TestView>(), "taken");
+    auto* other = Register<TestImage>(&ZebWidgetRuntime::RegisterImage, "taken");
     ASSERT_TRUE(Run("var taken = 1;"));
     EXPECT_EQ(ZebJSCreateImageObject("taken", other), 1);
     EXPECT_EQ(log.lines.size(), 1u);
@@ -100,7 +98,7 @@ TEST_F(ZebJSCreateObjectsTest, AnUnnamedMenuItemTakesTheNextDefaultNameForItsGlo
 }
 
 TEST(ZebJSCreateObjectsWithoutContextTest, NothingIsMadeWithoutAContext) {
-    TestView view;
+    TestText view;
     EXPECT_EQ(ZebJSCreateTextObject("t", &view), 1);
     EXPECT_EQ(ZebJSCreateTimerObject("t", std::make_unique<ZebObjTimer>()), 1);
 }

@@ -102,8 +102,8 @@ TEST_F(ZebJSLifetimeTest, AnElementDeletedByItsOwnerLeavesAnInertObject) {
 
 TEST_F(ZebJSLifetimeTest, LoaderObjectsAreGlobalsThatLiveUntilTheContextGoes) {
     ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
-    auto view = std::make_unique<script_test::TestView>(ZebObject::kKindText);
-    script_test::TestView* text = view.get();
+    auto view = std::make_unique<script_test::TestText>();
+    script_test::TestText* text = view.get();
     ASSERT_TRUE(runtime.RegisterText(QZString("label"), std::move(view)));
     ASSERT_EQ(ZebJSCreateTextObject("label", text), 0);
     ASSERT_TRUE(Run("label.hOffset = 3;"));
@@ -146,8 +146,8 @@ TEST(ZebJSEndOfContextTest, EveryElementIsDeletedViewsFirstBeforeTheEngineGoes) 
     auto window = std::make_unique<script_test::TestWindow>();
     script_test::TestWindow* rawWindow = window.get();
     ASSERT_TRUE(runtime.RegisterWindow(QZString("main"), std::move(window)));
-    auto view = std::make_unique<script_test::TestView>();
-    script_test::TestView* rawView = view.get();
+    auto view = std::make_unique<script_test::TestImage>();
+    script_test::TestImage* rawView = view.get();
     ASSERT_TRUE(runtime.RegisterImage(QZString("pic"), std::move(view)));
     rawView->SetParentWindow(rawWindow);
     ASSERT_EQ(ZebJSCreateWindowObject("main", rawWindow), 0);
