@@ -9,7 +9,7 @@
 #   bash dev.sh fuzz     every fuzz target for FUZZ_SECONDS seconds, 60 by default (in build-fuzz/)
 #   bash dev.sh check    the format and layering checks
 #   bash dev.sh deps     only the install step
-#   bash dev.sh run      the engine with its sample widget (arrives with the engine's executable)
+#   bash dev.sh run      the engine with its sample clock (a screenshot when there is no display)
 #
 # JOBS caps parallel compiles and tests (default: the number of processors). With CI=true a test
 # that skips fails the run unless tests/allowed-skips.txt accepts its reason.
@@ -31,6 +31,65 @@ run_tests() {
     shift
     (cd "$build" && env "$@" ctest --output-on-failure -j "$(jobs)" --output-junit ctest-junit.xml)
     bash scripts/check-skips.sh "$build/ctest-junit.xml"
+}
+
+# The engine with the sample clock, in a profile of its own below build/run/ (its settings, the
+# bundles it unpacks and its autostart entry never touch the user's). With a display the manager runs
+# there until Ctrl+C; without one a private Xvfb with a compositor shows the widget for a few
+# seconds, and the screenshot's path is printed.
+run_sample() {
+    local engine=$PWD/build/bin/Quillomatics widget=$PWD/resources/samples/Clock.widget
+    local profile=$PWD/build/run
+    run_xvfb="" run_compositor="" run_manager=""
+    mkdir -p "$profile/config" "$profile/data" "$profile/runtime"
+    chmod 700 "$profile/runtime"
+    export XDG_CONFIG_HOME=$profile/config XDG_DATA_HOME=$profile/data
+    [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -w "${XDG_RUNTIME_DIR:-/nonexistent}" ] || export XDG_RUNTIME_DIR=$profile/runtime
+    trap stop_sample EXIT INT TERM
+    if [ -z "${DISPLAY:-}" ]; then
+        local n=90
+        while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+        Xvfb ":$n" -screen 0 1024x640x24 -nolisten tcp >"$profile/xvfb.log" 2>&1 &
+        run_xvfb=$!
+        export DISPLAY=":$n"
+        for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+        xcompmgr >"$profile/xcompmgr.log" 2>&1 &
+        run_compositor=$!
+    fi
+    unset QT_QPA_PLATFORM
+    "$engine" &
+    run_manager=$!
+    # Once the manager holds its endpoint, a second start hands the clock over to it.
+    for _ in $(seq 200); do
+        [ -n "$(find "$XDG_RUNTIME_DIR/quillomatics" -name 'QZSystemTrayClass.*.sock' 2>/dev/null)" ] && break
+        sleep 0.05
+    done
+    if ! kill -0 "$run_manager" 2>/dev/null; then
+        echo "dev.sh run: the engine ended at its start (see above)" >&2
+        return 1
+    fi
+    "$engine" "$widget"
+    if [ -z "$run_xvfb" ]; then
+        echo "Quillomatics runs on $DISPLAY with the sample clock; Ctrl+C ends it." >&2
+        wait "$run_manager"
+        return
+    fi
+    sleep "${RUN_SECONDS:-5}"
+    local shot=$profile/screenshot.png
+    QT_QPA_PLATFORM=xcb "$PWD/build/bin/quillomatics_screengrab" "$shot"
+    stop_sample
+    echo "$shot"
+}
+
+# Ends what run_sample started: the manager (which tells its widgets to quit), then the display.
+stop_sample() {
+    if [ -n "${run_manager:-}" ]; then
+        kill -TERM "$run_manager" 2>/dev/null && wait "$run_manager" 2>/dev/null
+        [ -n "${run_xvfb:-}" ] && sleep 1  # the widgets' processes end after their manager
+    fi
+    [ -n "${run_compositor:-}" ] && kill "$run_compositor" 2>/dev/null
+    [ -n "${run_xvfb:-}" ] && kill "$run_xvfb" 2>/dev/null
+    run_manager="" run_compositor="" run_xvfb=""
 }
 
 target=${1:-}
@@ -69,9 +128,10 @@ deps)
     deps
     ;;
 run)
-    echo "dev.sh run: not there yet. The engine cannot open a widget until its loader, script host and" >&2
-    echo "application shell land; there is no Quillomatics executable to run." >&2
-    exit 1
+    deps
+    [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$(jobs)" --target Quillomatics quillomatics_screengrab
+    run_sample
     ;;
 *)
     usage
