@@ -20,7 +20,9 @@
 #include "shell/QZMainWindow.h"
 #include "shell/ZebLumivaneMode.h"
 #include "shell/ZebMediaSoundPlayer.h"
+#include "script/utilities/ZebUserFeedback.h"
 #include "shell/ZebShellWindows.h"
+#include "shell/ZebTrayIcon.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ CApplication::Timings CApplication::s_timings;
 
 CApplication& CApplication::Instance() { return *g_application; }
 
-CApplication::CApplication() {
+CApplication::CApplication() : m_balloons(std::make_unique<Balloons>(*this)) {
     g_application = this;
     ZebSetApplicationHost(this);
 }
@@ -76,10 +78,30 @@ bool CApplication::IsBuiltInWidget(const QZString& path) {
 }
 
 void CApplication::PlaySoundFile(const QZString& path) {
-    if (path.IsEmpty() && !m_soundPlayer) return;
     if (!m_soundPlayer) m_soundPlayer = std::make_unique<ZebMediaSoundPlayer>();
     m_soundPlayer->Play(path);
 }
+
+// A balloon text: the tray icon shows it in the manager; a child sends it to the manager.
+class CApplication::Balloons final : public ZebBalloonTarget {
+public:
+    explicit Balloons(CApplication& application) : m_application(application) {}
+    void ShowBalloon(const QZString& text) override {
+        if (!m_application.m_isChildProcess) {
+            ZebGetTrayIcon().ShowBalloon(text);
+            return;
+        }
+        qz::IpcMessage message;
+        message.kind = qz::IpcKind::ShowBalloon;
+        message.copyData = text.ToStdString();
+        m_application.SendToWidgetWindow(message, nullptr);
+    }
+
+private:
+    CApplication& m_application;
+};
+
+ZebBalloonTarget* CApplication::BalloonTarget() const { return m_balloons.get(); }
 
 void CApplication::OnAboutWidget() {
     if (ZebGetShellWindows().ShowWidgetAboutBox()) return;

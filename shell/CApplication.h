@@ -35,6 +35,7 @@
 class QTimer;
 class QZMainWindow;
 class QZWidgetWindow;
+class ZebBalloonTarget;
 class ZebMediaSoundPlayer;
 class ZebPreferencesDialog;
 class ZebWidgetRuntime;
@@ -191,6 +192,8 @@ public:
 private:
     // One child process of the manager, with the record of its widget.
     struct ChildRecord;
+    class Balloons;
+    ZebBalloonTarget* BalloonTarget() const;
 
     // Start-up of each role (CApplicationStart.cpp).
     bool StartChild(const ZebCommandLine& line);
@@ -248,4 +251,5 @@ private:
     bool m_inWaitMode = false;
     int m_exitCode = 0;
     std::unique_ptr<ZebMediaSoundPlayer> m_soundPlayer;
+    std::unique_ptr<Balloons> m_balloons;
 };

@@ -23,14 +23,19 @@
 #include "render/QZModalUI.h"
 #include "render/ZebWindowPass.h"
 #include "script/ZebJSHost.h"
+#include "script/utilities/ZebAutostart.h"
+#include "script/utilities/ZebEngineObject.h"
+#include "script/utilities/ZebUserFeedback.h"
+#include "script/utilities/ZebUtilityServices.h"
 #include "shell/CApplication.h"
 #include "shell/CApplicationChildRecord.h"
 #include "shell/QZMainWindow.h"
 #include "shell/ZebAutomationServer.h"
 #include "shell/ZebHandOver.h"
+#include "shell/ZebMediaSoundPlayer.h"
 #include "shell/ZebSavedPrefs.h"
 #include "shell/ZebShellHosts.h"
-#include "shell/ZebStartupEntry.h"
+#include "shell/ZebShellWindows.h"
 #include "shell/ZebTrayEndpoint.h"
 #include "shell/ZebTrayIcon.h"
 #include "shell/debug/ZebProcessDebugWindow.h"
@@ -83,6 +88,9 @@ int CApplication::Run(const ZebCommandLine& line) {
 void CApplication::InstallServices() {
     ZebInstallUtilityServices();
     ZebInstallShellHosts();
+    m_soundPlayer = std::make_unique<ZebMediaSoundPlayer>();
+    ZebSetSoundPlayer(m_soundPlayer.get());
+    AddExitCallback(&ZebReleaseEngineObject);
 }
 
 void CApplication::SetUpSessionEnd() {
@@ -119,6 +127,7 @@ bool CApplication::StartChild(const ZebCommandLine& line) {
     }
     m_managerConnection = qz::IpcConnection::Connect(ZebTrayEndpointName(), qz::IpcPeerRole::Child);
     if (!m_managerConnection) return false;
+    ZebSetManagerBalloonSender(BalloonTarget());
     if (!OpenWidget(QZString(std::string_view(line.childPath)))) return false;
     m_managerWatch =
         std::make_unique<qz::ProcessWatch>(m_managerConnection->PeerPidfd(), [this] { PostQuitRequest(0); });
@@ -149,6 +158,7 @@ bool CApplication::StartManager(const ZebCommandLine& line) {
         return false;
     }
     m_trayEndpoint = std::move(claim.server);
+    ZebSetTrayBalloon(BalloonTarget());
     m_trayEndpoint->SetMessageHandler([this](qz::IpcConnection& from, const qz::IpcMessage& message) {
         return OnManagerMessage(from, message);
     });
@@ -239,6 +249,9 @@ int CApplication::ExitInstance() {
         ZebJSDestroyContext();
         m_scriptContextCreated = false;
     }
+    ZebSetTrayBalloon(nullptr);
+    ZebSetManagerBalloonSender(nullptr);
+    ZebSetSoundPlayer(nullptr);
     m_managerConnection.reset();
     return m_exitCode;
 }

@@ -1,6 +1,0 @@
-#pragma once
-// Interim: the autostart entry and the desktop hosts until the utility layer lands.
-#include <string>
-
-void ZebInstallStartupShortcut();
-void ZebInstallUtilityServices();
