@@ -16,11 +16,11 @@
 #include "platform/processqt/SessionEndSignals.h"
 #include "render/QZModalUI.h"
 #include "render/QZWidgetWindow.h"
+#include "script/utilities/ZebUserFeedback.h"
 #include "shell/CApplicationChildRecord.h"
 #include "shell/QZMainWindow.h"
 #include "shell/ZebLumivaneMode.h"
 #include "shell/ZebMediaSoundPlayer.h"
-#include "script/utilities/ZebUserFeedback.h"
 #include "shell/ZebShellWindows.h"
 #include "shell/ZebTrayIcon.h"
 
@@ -31,6 +31,7 @@ CApplication* g_application = nullptr;
 }  // namespace
 
 CApplication::Timings CApplication::s_timings;
+std::string CApplication::s_childExecutable;
 
 CApplication& CApplication::Instance() { return *g_application; }
 

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/QZRef.h"
@@ -188,6 +189,11 @@ public:
 
     static const Timings& GetTimings() { return s_timings; }
     static void SetTimings(const Timings& timings) { s_timings = timings; }
+    // The program started for each child: this executable unless a test names another.
+    static void SetChildExecutable(const std::string& path) { s_childExecutable = path; }
+    // The hosts of the lower layers, the utility layer's services, the sound player; once, before
+    // InitInstance (Run does it).
+    void InstallServices();
 
 private:
     // One child process of the manager, with the record of its widget.
@@ -198,7 +204,6 @@ private:
     // Start-up of each role (CApplicationStart.cpp).
     bool StartChild(const ZebCommandLine& line);
     bool StartManager(const ZebCommandLine& line);
-    void InstallServices();
     void SetUpSessionEnd();
 
     // The in-process widget (CApplicationWidget.cpp).
@@ -217,6 +222,7 @@ private:
     bool WaitForChild(ChildRecord& child);
 
     static Timings s_timings;
+    static std::string s_childExecutable;
 
     // In the order the Part keeps them.
     QZRef<ZebWidget> m_currentWidget;

@@ -98,7 +98,7 @@ void CApplication::StartWidgetProcess(const QZString& path, bool wait, const QZS
 }
 
 void CApplication::CreateWidgetProcess(ZebWidget* record, bool wait, const QZString& tell) {
-    const std::string executable = qz::SelfExecutablePath();
+    const std::string executable = s_childExecutable.empty() ? qz::SelfExecutablePath() : s_childExecutable;
     const std::string path = record->GetPath().ToStdString();
     ZebLogPrint("SystemTray: Calling CreateProcess, processName: %s\n    args: %s", executable.c_str(),
                 (executable + " --child " + path).c_str());

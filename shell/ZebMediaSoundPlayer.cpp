@@ -19,9 +19,10 @@ void ZebMediaSoundPlayer::Play(const QZString& path) {
         m_output = std::make_unique<QAudioOutput>();
         m_player = std::make_unique<QMediaPlayer>();
         m_player->setAudioOutput(m_output.get());
-        QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, [](QMediaPlayer::Error, const QString& text) {
-            ZebLogError("The sound could not be played: %s", ZebFromQString(text).c_str());
-        });
+        QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred,
+                         [](QMediaPlayer::Error, const QString& text) {
+                             ZebLogError("The sound could not be played: %s", ZebFromQString(text).c_str());
+                         });
     }
     m_player->stop();
     if (path.IsEmpty()) return;
