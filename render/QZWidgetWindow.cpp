@@ -83,14 +83,30 @@ void QZWidgetWindow::ForgetWindow() {
 void QZWidgetWindow::Dispose() {
     ForgetWindow();
     m_element = nullptr;
+    if (m_handlerDepth > 0) {
+        // A handler of this window is running (a script that removed the element), perhaps inside an
+        // event loop of its own (an open menu, a message box), which would carry out a deleteLater
+        // at once. The window only disappears now; it is destroyed when the outermost handler
+        // returns.
+        if (QZLayeredSurface* surface = GetSurface()) surface->HideSurface();
+        m_disposePending = true;
+        return;
+    }
     Destroy();
-    // A handler of this window may be running (a script that removed the element): the object goes
-    // once control is back in the event loop.
-    if (m_handlerDepth > 0 || IsDispatchingInput()) {
+    // The surface is delivering input to this window: the object goes once control is back in the
+    // event loop.
+    if (IsDispatchingInput()) {
         deleteLater();
     } else {
         delete this;
     }
+}
+
+void QZWidgetWindow::FinishDispose() {
+    m_disposePending = false;
+    Destroy();
+    // Posted from the level of the outermost handler, so no loop nested in it carries it out.
+    deleteLater();
 }
 
 bool QZWidgetWindow::event(QEvent* event) {

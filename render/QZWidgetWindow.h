@@ -180,11 +180,13 @@ protected:
 
 private:
     // Counts a script run (or anything that may run one) of this window, so that a Dispose from
-    // inside it leaves the deleting to the event loop.
+    // inside it leaves the native window and the object until the outermost one has returned.
     class HandlerScope {
     public:
         explicit HandlerScope(QZWidgetWindow& window) : m_window(window) { ++m_window.m_handlerDepth; }
-        ~HandlerScope() { --m_window.m_handlerDepth; }
+        ~HandlerScope() {
+            if (--m_window.m_handlerDepth == 0 && m_window.m_disposePending) m_window.FinishDispose();
+        }
         HandlerScope(const HandlerScope&) = delete;
         HandlerScope& operator=(const HandlerScope&) = delete;
 
@@ -213,6 +215,8 @@ private:
     bool ElementHasAction(const QZString& event) const;
     // The process's records forget the window; its focus leaves the count.
     void ForgetWindow();
+    // The end of a Dispose that came while a handler of the window was running.
+    void FinishDispose();
     void GainFocus();
     void LoseFocus();
     void OnResumeFromSleep();
@@ -247,6 +251,7 @@ private:
     bool m_itemsMenu = false;
     unsigned m_nextCommandId = kFirstItemCommand;
     int m_handlerDepth = 0;
+    bool m_disposePending = false;
 };
 
 // The widget window the user last clicked, or null (none, or destroyed since).

@@ -69,7 +69,8 @@ void QZWidgetWindow::OnKeyUp() { Trigger(Events().keyUp, true); }
 void QZWidgetWindow::OnLeftButtonDown() {
     if (m_element == nullptr) return;
     if (!m_hasFocus) GainFocus();
-    if (IsCreated()) Records().lastClicked = this;
+    // The focus handlers may have removed the window.
+    if (m_element != nullptr) Records().lastClicked = this;
 }
 
 void QZWidgetWindow::OnLeftButtonUp() {

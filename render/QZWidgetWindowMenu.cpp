@@ -144,11 +144,12 @@ ZebMenu QZWidgetWindow::BuildItemsMenu(const std::vector<ZebObjContextMenuItem*>
 void QZWidgetWindow::ShowItemsMenu(const std::vector<ZebObjContextMenuItem*>& items, int x, int y) {
     const HandlerScope scope(*this);
     const ZebMenu menu = BuildItemsMenu(items);
-    if (menu.empty() || !IsCreated()) return;
+    if (menu.empty() || !IsCreated() || !IsLive(this)) return;
     const MenuPresenter& presenter = Records().presenter;
     const QPoint screen = GetWindowRect().topLeft() + QPoint(x, y);
     const unsigned chosen = presenter ? presenter(*this, menu, screen) : PopUp(*this, menu, screen);
-    if (chosen != 0 && IsCreated()) RunCommand(chosen);
+    // Scripts ran while the menu was open and may have removed the window.
+    if (chosen != 0 && IsLive(this)) RunCommand(chosen);
 }
 
 bool QZWidgetWindow::IsListedItem(const ZebObjContextMenuItem* item) const {

@@ -4,8 +4,11 @@
 // display, the saved image and the element's fades and moves.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QImage>
+#include <QPointer>
+#include <QTimer>
 #include <cstdlib>
 #include <thread>
 
@@ -503,6 +506,57 @@ TEST_F(WidgetWindowTest, AWindowRemovedByItsOwnHandlerGoesOnceTheHandlerReturned
     EXPECT_TRUE(QZWidgetWindow::GetAllWidgetWindows().empty());
     EXPECT_EQ(QZWidgetWindow::GetMainWidgetWindow(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(WidgetWindowTest, AWindowRemovedInsideANestedLoopOfItsOwnHandlerLivesUntilTheHandlerReturned) {
+    // A menu that is open, or a message box a handler shows, runs an event loop of its own; a script
+    // run from there (a timer's) may remove the window whose handler is still on the stack.
+    QPointer<QZWidgetWindow> window;
+    bool aliveAfterLoop = false;
+    const auto removeWindowInNestedLoop = [&] {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            runtime.RemoveWindow(QZString("main"));
+            // The loop goes on a while, as an open menu does.
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        aliveAfterLoop = !window.isNull();
+    };
+    for (const bool fromMenu : {true, false}) {
+        SCOPED_TRACE(fromMenu ? "context menu" : "handler");
+        ZebObjWindow* element = AddWindow("main", {"onMouseDown"});
+        AddImage("a", element, QSize(20, 20), Qt::red);
+        Place(element, 0, 0);
+        window = &WindowOf(element);
+        aliveAfterLoop = false;
+        ZebObjContextMenuItem item;
+        item.SetTitle(QZString("Item"));
+        Act(item, "onSelect");
+        element->SetContextMenuItems({&item});
+        QZWidgetWindow::SetMenuPresenter([&](QZWidgetWindow&, const ZebMenu&, QPoint) {
+            removeWindowInNestedLoop();
+            return QZWidgetWindow::kFirstItemCommand;
+        });
+        if (fromMenu) {
+            Mouse(*window, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::NoModifier,
+                  Qt::RightButton);
+        } else {
+            runner.onRun = removeWindowInNestedLoop;
+            Press(*window, {5, 5});
+            runner.onRun = nullptr;
+        }
+        EXPECT_TRUE(aliveAfterLoop);
+        EXPECT_TRUE(QZWidgetWindow::GetAllWidgetWindows().empty());
+        EXPECT_EQ(QZWidgetWindow::GetLastClickedWindow(), nullptr);
+        // The item of a window that went is not run.
+        const Strings runs = TakeRuns();
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), "ContextMenuItem/onSelect"), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        QZWidgetWindow::SetMenuPresenter(nullptr);
+        runtime.DeleteAllElements();
+    }
 }
 
 }  // namespace
