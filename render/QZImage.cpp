@@ -246,10 +246,9 @@ QPoint QZImage::GetPosition() {
         if (m_registrationY == kRegistrationUnset) m_registrationY = size.height() / 2;
     }
     if (m_registrationX == kRegistrationUnset && m_registrationY == kRegistrationUnset) return base;
-    // The offsets name where the registration point lies in the window; an unset coordinate of an
-    // unrotated image moves nothing.
-    return base - QPoint(m_registrationX == kRegistrationUnset ? 0 : m_registrationX,
-                         m_registrationY == kRegistrationUnset ? 0 : m_registrationY);
+    // The offsets name where the registration point lies in the window. Once either coordinate is
+    // set both count, an unset one with its -1: widgets were laid out against that.
+    return base - QPoint(m_registrationX, m_registrationY);
 }
 
 void QZImage::OnWindowChanged(QZWindow* previous) {

@@ -316,12 +316,17 @@ TEST_F(QZImageTest, RotationTurnsAboutTheCentreAndTheOffsetsNameTheRegistrationP
     EXPECT_EQ(qAlpha(PixelAt(drawn, 110, 110)), 0);
 }
 
-TEST_F(QZImageTest, ARegistrationPointMovesAnUnrotatedImageByItsSetCoordinatesOnly) {
+TEST_F(QZImageTest, ARegistrationPointMovesAnUnrotatedImageByBothCoordinatesOnceEitherIsSet) {
     QZImage* image = AddFile(Filled(20, 20, qRgb(1, 2, 3)), {100, 100});
     image->SetRegistrationPoint(10, 5);
     EXPECT_EQ(image->GetFrame().topLeft(), QPoint(90, 95));
+    // The unset one counts with its -1, as widgets laid out against the engine expect.
     image->SetRegistrationPoint(10, QZImage::kRegistrationUnset);
-    EXPECT_EQ(image->GetFrame().topLeft(), QPoint(90, 100));
+    EXPECT_EQ(image->GetFrame().topLeft(), QPoint(90, 101));
+    image->SetRegistrationPoint(QZImage::kRegistrationUnset, 5);
+    EXPECT_EQ(image->GetFrame().topLeft(), QPoint(101, 95));
+    image->SetRegistrationPoint(QZImage::kRegistrationUnset, QZImage::kRegistrationUnset);
+    EXPECT_EQ(image->GetFrame().topLeft(), QPoint(100, 100));
 }
 
 TEST_F(QZImageTest, HitTestFollowsTheAlphaOrTheRectangleThroughTheRotationSlideAndClip) {
