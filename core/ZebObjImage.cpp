@@ -1,5 +1,6 @@
 #include "core/ZebObjImage.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "core/QZRect.h"
@@ -10,6 +11,15 @@ namespace {
 constexpr const char* kFillModeWords[] = {"stretch", "tile"};
 constexpr const char* kTileOriginWords[] = {"topLeft", "bottomLeft", "topRight", "bottomRight"};
 constexpr QZEdgeRect kNoClip{-1, -1, -1, -1};
+
+// Edges from an origin and a length and back in 32-bit arithmetic that wraps rather than overflows,
+// so any numbers a widget writes read back as written.
+int WrappingAdd(int a, int b) {
+    return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+int WrappingSubtract(int a, int b) {
+    return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
 
 template <size_t N>
 int CodeOf(const char* const (&words)[N], const QZString& name) {
@@ -88,13 +98,16 @@ void ZebObjImage::SetClipRect(const QZString& rect) {
     }
     QZRect parsed;
     if (!parsed.Parse(rect)) return;
-    m_image->SetClipRect(QZEdgeRect{parsed.x, parsed.y, parsed.x + parsed.width, parsed.y + parsed.height});
+    m_image->SetClipRect(QZEdgeRect{parsed.x, parsed.y, WrappingAdd(parsed.x, parsed.width),
+                                    WrappingAdd(parsed.y, parsed.height)});
 }
 
 QZString ZebObjImage::GetClipRect() const {
     if (!m_image || m_image->GetClipRect() == kNoClip) return QZString();
     const QZEdgeRect& clip = m_image->GetClipRect();
-    return QZRect{clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top}.ToString();
+    return QZRect{clip.left, clip.top, WrappingSubtract(clip.right, clip.left),
+                  WrappingSubtract(clip.bottom, clip.top)}
+        .ToString();
 }
 
 void ZebObjImage::SetHSLTinting(const QZString& tint) {

@@ -1,6 +1,8 @@
 // QZImage: drawing, the scaled or tiled copy, hit testing and the slide.
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
+#include <cstdint>
 
 #include "core/ZebLog.h"
 #include "render/QZImage.h"
@@ -25,8 +27,17 @@ QPointF QZImage::RotationCentre(const QRect& frame) const {
 }
 
 QRect QZImage::ClipInWindow(const QRect& frame) const {
-    return QRect(frame.left() + m_clip.left, frame.top() + m_clip.top, m_clip.right - m_clip.left,
-                 m_clip.bottom - m_clip.top);
+    // The edges are the widget's own numbers, any int: worked out in 64 bits, and only the part over
+    // the frame is kept (the picture never leaves its frame), so the result fits a QRect.
+    const std::int64_t frameLeft = frame.left();
+    const std::int64_t frameTop = frame.top();
+    const std::int64_t left = std::max(frameLeft + m_clip.left, frameLeft);
+    const std::int64_t top = std::max(frameTop + m_clip.top, frameTop);
+    const std::int64_t right = std::min(frameLeft + m_clip.right, frameLeft + frame.width());
+    const std::int64_t bottom = std::min(frameTop + m_clip.bottom, frameTop + frame.height());
+    if (right <= left || bottom <= top) return QRect();
+    return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top));
 }
 
 void QZImage::BuildScaledBitmap(int width, int height) {

@@ -130,6 +130,10 @@ TEST(ZebObjViewTest, ImageWordsAndTextsReachTheView) {
     image.SetClipRect(QZString("10,10,50,20"));
     EXPECT_EQ(view.clip, (QZEdgeRect{10, 10, 60, 30}));
     EXPECT_EQ(image.GetClipRect().ToStdString(), "10, 10, 50, 20");
+    // Any numbers read back as written, also where an edge lies beyond what an int holds.
+    image.SetClipRect(QZString("2147483647, -2147483648, 10, -1"));
+    EXPECT_EQ(image.GetClipRect().ToStdString(), "2147483647, -2147483648, 10, -1");
+    image.SetClipRect(QZString("10,10,50,20"));
     image.SetClipRect(QZString("junk"));
     EXPECT_EQ(view.clip, (QZEdgeRect{10, 10, 60, 30}));
     image.SetClipRect(QZString());

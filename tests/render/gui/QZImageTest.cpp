@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/ZebClockManual.h"
 #include "render/QZContainerView.h"
@@ -385,6 +386,28 @@ TEST_F(QZImageTest, TheSlideOffsetAndTheClipRectangleCutThePicture) {
     EXPECT_EQ(PixelAt(drawn, 7, 5), qRgb(255, 0, 0));
     EXPECT_EQ(PixelAt(drawn, 8, 5), 0u);
     EXPECT_EQ(PixelAt(drawn, 5, 6), 0u);
+}
+
+TEST_F(QZImageTest, ClipRectanglesOfExtremeNumbersCutWithoutOverflow) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    QZImage* image = AddFile(Filled(20, 10, qRgb(255, 0, 0)), {30, 40});
+    image->SetTracking(QZView::kTrackPixels);
+    struct Case {
+        QZEdgeRect clip;
+        bool shown;
+    } const cases[] = {
+        {{0, 0, kMax, kMax}, true},                            // reaches far beyond the frame: cuts nothing
+        {{-kMax, -kMax, kMax, kMax}, true},                    // from far before it as well
+        {{kMax - 5, 0, kMax, 10}, false},                      // starts far beyond the frame
+        {{0, 0, std::numeric_limits<int>::min(), 10}, false},  // ends before it starts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.clip.left << ", " << c.clip.top << ", " << c.clip.right << ", " << c.clip.bottom);
+        image->SetClipRect(c.clip);
+        EXPECT_EQ(PixelAt(Draw(), 35, 45), c.shown ? qRgb(255, 0, 0) : 0u);
+        EXPECT_EQ(image->HitTest(35, 45), c.shown);
+    }
 }
 
 TEST_F(QZImageTest, SlideEasesToItsTargetRenderingEveryStep) {
