@@ -1,5 +1,7 @@
 #include "core/ZebObjText.h"
 
+#include <algorithm>
+
 #include "core/ZebElementFactory.h"
 #include "core/ZebLog.h"
 
@@ -70,7 +72,7 @@ int ZebObjText::GetBgOpacity() const { return m_text ? m_text->GetBgColor().alph
 void ZebObjText::SetBgOpacity(int opacity) {
     if (!m_text) return;
     QZColor background = m_text->GetBgColor();
-    background.alpha = opacity;
+    background.alpha = std::clamp(opacity, 0, kOpaque);
     m_text->SetBgColor(background);
 }
 

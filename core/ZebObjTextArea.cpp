@@ -1,5 +1,7 @@
 #include "core/ZebObjTextArea.h"
 
+#include <algorithm>
+
 #include "core/ZebElementFactory.h"
 #include "core/ZebElementWindow.h"
 #include "core/ZebWindowElement.h"
@@ -93,7 +95,7 @@ void ZebObjTextArea::SetBgColor(const QZString& color) {
 void ZebObjTextArea::SetBgOpacity(int opacity) {
     if (!m_textArea) return;
     QZColor background = m_textArea->GetBgColor();
-    background.alpha = opacity;
+    background.alpha = std::clamp(opacity, 0, kOpaque);
     m_textArea->SetBgColor(background);
 }
 

@@ -183,6 +183,13 @@ TEST(ZebObjViewTest, TextColoursKeepTheBackgroundAlpha) {
     text.SetColor(QZString("#0000FF"));
     EXPECT_EQ(view.color, (QZColor{255, 0, 0, 255}));
     EXPECT_EQ(text.GetColor().ToStdString(), "#0000FF");
+
+    // An opacity is 0 to 255, as every alpha is.
+    for (const auto& [given, kept] : {std::pair{300, 255}, std::pair{-20, 0}, std::pair{255, 255}}) {
+        text.SetBgOpacity(given);
+        EXPECT_EQ(view.bgColor.alpha, kept) << given;
+        EXPECT_EQ(text.GetBgOpacity(), kept) << given;
+    }
 }
 
 TEST(ZebObjViewTest, TextScrollingStyleAndTruncationWords) {
@@ -235,6 +242,11 @@ TEST(ZebObjViewTest, TextAreaForwardsAndRecordsItsOwnFlags) {
     area.SetBgOpacity(10);
     area.SetBgColor(QZString("#123456FF"));
     EXPECT_EQ(view.bgColor, (QZColor{10, 0x12, 0x34, 0x56}));
+    area.SetBgOpacity(1000);
+    EXPECT_EQ(view.bgColor.alpha, 255);
+    area.SetBgOpacity(-1);
+    EXPECT_EQ(view.bgColor.alpha, 0);
+    area.SetBgOpacity(10);
     area.SetText(QZString("hello"));
     area.SetLines(3);
     area.SetColumns(20);
