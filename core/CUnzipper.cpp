@@ -14,6 +14,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/ZebPathForms.h"
 #include "core/ZebZipEntryName.h"
 
 namespace {
@@ -127,8 +128,10 @@ void CUnzipper::CloseZip() noexcept {
 bool CUnzipper::OpenZip(const QZString& path) {
     CloseZip();
     m_lastError.clear();
+    std::string native;
+    if (!ZebPathToNative(path, native)) return Fail("the archive's path names nothing");
     // Non-blocking, so a FIFO or a device under the archive's name cannot hold the open.
-    ZebUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    ZebUniqueFd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) return Fail("cannot open the archive: " + ErrnoText(errno));
     struct stat status {};
     if (::fstat(fd.Get(), &status) != 0) return Fail("cannot read the archive's status: " + ErrnoText(errno));
@@ -144,7 +147,7 @@ bool CUnzipper::OpenZip(const QZString& path) {
     fill_fopen64_filefunc(&functions);
     functions.zopen64_file = OpenDuplicate;
     functions.opaque = reinterpret_cast<voidpf>(static_cast<std::intptr_t>(m_archiveFd.Get()));
-    m_zip = unzOpen2_64(path.c_str(), &functions);
+    m_zip = unzOpen2_64(native.c_str(), &functions);
     if (m_zip == nullptr) {
         m_holdsNothing = IsEmptyArchive(m_archiveFd.Get(), m_archiveSize);
         if (!m_holdsNothing) {
@@ -326,14 +329,15 @@ bool CUnzipper::UnzipTo(const QZString& folder) {
     m_lastError.clear();
     if (m_holdsNothing) return Fail("the archive has no entries");
     if (m_zip == nullptr) return Fail("no archive is open");
+    std::string native;
+    if (!ZebPathToNative(folder, native)) return Fail("the folder's path names nothing");
     std::vector<Entry> entries;
     if (!Plan(entries)) return false;
 
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder.ToStdString()), error);
-    ZebUniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd)
-        return Fail("cannot open the folder " + Quoted(folder.ToStdString()) + ": " + ErrnoText(errno));
+    std::filesystem::create_directories(std::filesystem::path(native), error);
+    ZebUniqueFd folderFd(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd) return Fail("cannot open the folder " + Quoted(native) + ": " + ErrnoText(errno));
     m_parentComponents.clear();
     m_parentFd.Reset();
     const bool extracted = Extract(folderFd.Get(), entries);

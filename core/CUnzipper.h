@@ -49,10 +49,12 @@ public:
     const Limits& GetLimits() const noexcept { return m_limits; }
 
     // Opens the archive at the path (a regular file; an open archive is closed first). False when
-    // it is missing, not a regular file or not a ZIP archive.
+    // it is missing, not a regular file or not a ZIP archive, and for a path holding a NUL
+    // character (the system would see another path).
     bool OpenZip(const QZString& path);
     // Extracts every entry below the folder, which is created when missing. False when no archive
-    // is open, the archive has no entries, or it is refused or an entry cannot be extracted.
+    // is open, the archive has no entries, or it is refused or an entry cannot be extracted, and
+    // for a folder path holding a NUL character.
     bool UnzipTo(const QZString& folder);
     // Closes the archive (also done by the destructor).
     void CloseZip() noexcept;

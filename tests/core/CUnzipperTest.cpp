@@ -215,6 +215,23 @@ TEST(CUnzipper, FailsOnArchivesThatCannotBeOpenedOrHoldNothing) {
     EXPECT_FALSE(std::filesystem::exists(box.out));
 }
 
+// The system sees a path only up to a NUL character, so a path holding one would name another item
+// (for the folder, one above the folder asked for): such paths name nothing.
+TEST(CUnzipper, PathsHoldingNulNameNothing) {
+    Sandbox box;
+    ASSERT_TRUE(qztest::WriteZip(box.archive, {FileEntry("evil.txt", "x")}));
+    const auto withNul = [](const std::string& path, const char* tail) {
+        return QZString(std::string_view(path + std::string(1, '\0') + tail));
+    };
+    CUnzipper unzipper;
+    EXPECT_FALSE(unzipper.OpenZip(withNul(box.archive, ".widget")));
+    EXPECT_FALSE(unzipper.IsOpen());
+
+    ASSERT_TRUE(unzipper.OpenZip(QZString(box.archive.c_str())));
+    EXPECT_FALSE(unzipper.UnzipTo(withNul(box.root, "/out")));
+    EXPECT_EQ(box.Listing(), Tree{"bundle.zip"});
+}
+
 TEST(CUnzipper, CapsRefuseArchiveBombsBeforeWriting) {
     const std::string zeros(20u << 20, '\0');
     // With the default caps: 20 MiB from about 20 KiB is beyond the ratio.
