@@ -188,6 +188,10 @@ bool CUnzipper::Plan(std::vector<Entry>& entries) {
         std::optional<ZebZipEntryPath> path = ZebZipEntryPathOf(raw, utf8, &reason);
         if (!path) return Fail("entry " + Quoted(entry.name) + " is refused: " + reason);
         if ((info.flag & kFlagEncrypted) != 0) return Fail("entry " + Quoted(entry.name) + " is encrypted");
+        if (path->components.size() > kMaxEntryDepth) {
+            return Fail("entry " + Quoted(entry.name) + " is nested more than " +
+                        std::to_string(kMaxEntryDepth) + " deep");
+        }
         entry.path = std::move(*path);
         entry.size = info.uncompressed_size;
         if (!entry.path.isDirectory && (info.external_fa & kDosDirectoryAttribute) != 0 && entry.size == 0) {

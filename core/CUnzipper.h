@@ -10,7 +10,7 @@
 //   and the setuid, setgid and sticky bits are never made; a symbolic-link entry becomes a small
 //   file that holds its target's text;
 // - encrypted entries, unsupported methods, duplicate names, a name used both as a file and as a
-//   folder, damaged data and CRC errors fail the unpack;
+//   folder, a path nested deeper than kMaxEntryDepth, damaged data and CRC errors fail the unpack;
 // - caps on the unpacked size, the number of entries and the expansion ratio refuse archive bombs
 //   before anything is written (the declared sizes bound what zlib may produce), and the bytes
 //   actually written are held to the same caps.
@@ -38,6 +38,9 @@ public:
     static constexpr std::uint64_t kDefaultMaxEntries = 10000;
     static constexpr std::uint64_t kDefaultMaxRatio = 200;
     static constexpr std::uint64_t kRatioFloorBytes = std::uint64_t{16} << 20;  // 16 MiB
+    // Components of an entry's path, its file included. Deleting a tree takes a descriptor per
+    // level, so deeper trees could not be deleted again under the usual limit of 1024 descriptors.
+    static constexpr std::size_t kMaxEntryDepth = 128;
 
     // Without an archive, with the default limits.
     CUnzipper();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CUnzipper.h"
+#include "core/ZebDeleteFolderTree.h"
 #include "core/ZebZipEntryName.h"
 #include "tests/core/ZipWriter.h"
 #include "tests/support/TestEnvironment.h"
@@ -153,6 +154,8 @@ TEST(CUnzipper, RefusesHostileAndBrokenArchives) {
     shortData.declaredExtra = 10;
     ZipEntry utf8Bad = FileEntry("bad\xFF.txt", "x");
     utf8Bad.utf8Name = true;
+    std::string tooDeep;
+    for (std::size_t i = 0; i < CUnzipper::kMaxEntryDepth; ++i) tooDeep += "d/";
     struct Case {
         const char* what;
         std::vector<ZipEntry> entries;
@@ -170,6 +173,7 @@ TEST(CUnzipper, RefusesHostileAndBrokenArchives) {
         {"folder then file", {FileEntry("a/b.txt", "x"), FileEntry("a", "x")}, false, "repeats"},
         {"file then folder", {FileEntry("a", "x"), FileEntry("a/b.txt", "x")}, false, "folder"},
         {"encrypted", {encrypted}, false, "encrypted"},
+        {"nested too deep", {FileEntry(tooDeep + "leaf.txt", "x")}, false, "deep"},
         {"CRC error", {wrongCrc}, true, "CRC"},
         {"short data", {shortData}, true, "declared size"},
     };
@@ -213,6 +217,19 @@ TEST(CUnzipper, FailsOnArchivesThatCannotBeOpenedOrHoldNothing) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(unzipper.OpenZip(QZString(fifo.c_str())));
     EXPECT_FALSE(std::filesystem::exists(box.out));
+}
+
+// A tree nested as deep as the unpacker allows is one the engine can delete again: the deleter
+// holds a descriptor per level, so a deeper one (a name may hold 32 767 folders) would stay behind
+// in the unpack root each time its archive was opened.
+TEST(CUnzipper, TheDeepestTreeAllowedUnpacksAndDeletes) {
+    Sandbox box;
+    std::string deepest;
+    for (std::size_t i = 1; i < CUnzipper::kMaxEntryDepth; ++i) deepest += "d/";
+    ASSERT_TRUE(box.Unzip({FileEntry(deepest + "leaf.txt", "x")}));
+    EXPECT_EQ(qztest::ReadBytes(box.out + "/" + deepest + "leaf.txt"), "x");
+    EXPECT_TRUE(ZebDeleteFolderTree(QZString(box.out.c_str())));
+    EXPECT_EQ(box.Listing(), Tree{"bundle.zip"});
 }
 
 // The system sees a path only up to a NUL character, so a path holding one would name another item
