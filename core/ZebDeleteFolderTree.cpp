@@ -81,14 +81,16 @@ bool EmptyFolder(int folderFd, Failure& failure) {
     return ok;
 }
 
-bool Delete(const std::string& path, Failure& failure) {
+// Deletes the item `name` of the open folder `atFd` (AT_FDCWD: a path): a link by itself, a folder
+// with its tree.
+bool Delete(int atFd, const std::string& name, Failure& failure) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
+    if (::fstatat(atFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         failure.Note(errno);
         return false;
     }
     if (S_ISLNK(status.st_mode)) {
-        if (::unlink(path.c_str()) == 0) return true;
+        if (::unlinkat(atFd, name.c_str(), 0) == 0) return true;
         failure.Note(errno);
         return false;
     }
@@ -96,15 +98,24 @@ bool Delete(const std::string& path, Failure& failure) {
         failure.Note(ENOTDIR);
         return false;
     }
-    ZebUniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    ZebUniqueFd folder(::openat(atFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.Valid()) {
         failure.Note(errno);
         return false;
     }
     EmptyFolder(folder.Get(), failure);
     folder.Reset();
-    if (::rmdir(path.c_str()) == 0) return true;
+    if (::unlinkat(atFd, name.c_str(), AT_REMOVEDIR) == 0) return true;
     failure.Note(errno);
+    return false;
+}
+
+bool DeleteLogged(int atFd, const std::string& name, const std::string& shownPath) {
+    Failure failure;
+    if (!name.empty() && Delete(atFd, name, failure)) return true;
+    if (name.empty()) failure.Note(EINVAL);
+    // The path may hold bytes that are not UTF-8; the log replaces them.
+    ZebLogInfo("delete: %s: %s", shownPath.c_str(), ZebGetSystemErrorText(failure.code).c_str());
     return false;
 }
 
@@ -119,11 +130,12 @@ bool ZebDeleteFolderTree(const QZString& folder) {
     return ZebDeleteFolderTreeNative(native);
 }
 
-bool ZebDeleteFolderTreeNative(const std::string& folder) {
-    Failure failure;
-    if (!folder.empty() && Delete(folder, failure)) return true;
-    if (folder.empty()) failure.Note(EINVAL);
-    // The path may hold bytes that are not UTF-8; the log replaces them.
-    ZebLogInfo("delete: %s: %s", folder.c_str(), ZebGetSystemErrorText(failure.code).c_str());
-    return false;
+bool ZebDeleteFolderTreeNative(const std::string& folder) { return DeleteLogged(AT_FDCWD, folder, folder); }
+
+bool ZebDeleteFolderTreeAt(int folderFd, const std::string& name, const std::string& shownPath) {
+    if (name.find_first_of(std::string("/\0", 2)) != std::string::npos || name == "." || name == "..") {
+        ZebLogInfo("delete: %s: %s", shownPath.c_str(), ZebGetSystemErrorText(EINVAL).c_str());
+        return false;
+    }
+    return DeleteLogged(folderFd, name, shownPath);
 }

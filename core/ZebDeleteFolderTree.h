@@ -14,3 +14,8 @@ bool ZebDeleteFolderTree(const QZString& folder);
 
 // The same for a path in the system's own bytes, whose names need not be UTF-8.
 bool ZebDeleteFolderTreeNative(const std::string& folder);
+
+// The same for the item `name` of the open folder `folderFd`, so that the folder the caller checked
+// is the one whose item goes, whatever its path leads to meanwhile. The name is one component;
+// shownPath names the item in the log line.
+bool ZebDeleteFolderTreeAt(int folderFd, const std::string& name, const std::string& shownPath);

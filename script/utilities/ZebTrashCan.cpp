@@ -189,7 +189,7 @@ bool ZebTrashCan::Empty() {
         struct stat status {};
         if (::fstatat(m_files.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(status.st_mode)) {
-            ok = ZebDeleteFolderTreeNative(m_folder + "/files/" + name) && ok;
+            ok = ZebDeleteFolderTreeAt(m_files.Get(), name, m_folder + "/files/" + name) && ok;
         } else if (::unlinkat(m_files.Get(), name.c_str(), 0) != 0) {
             ok = false;
         }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/ZebFileTests.h"
+#include "platform/ZebUniqueFd.h"
 #include "tests/core/ElementTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -78,6 +79,25 @@ TEST(ZebDeleteFolderTree, RefusesFilesAndMissingPathsAndSaysWhy) {
     ASSERT_EQ(log.lines.size(), 3u);
     EXPECT_EQ(log.lines[0], "delete: " + (root / "file.txt").string() + ": Not a directory");
     EXPECT_EQ(log.lines[1], "delete: " + (root / "missing").string() + ": No such file or directory");
+}
+
+TEST(ZebDeleteFolderTree, AtAnOpenFolderOnlyOneOfItsOwnItemsGoes) {
+    const fs::path root = qztest::MakeTempDir("del");
+    Write(root / "open" / "tree" / "inner.txt");
+    Write(root / "open" / "other" / "keep.txt");
+    Write(root / "keep.txt");
+    ZebUniqueFd folder(::open((root / "open").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.Valid());
+    // The folder moves; its descriptor still names it.
+    fs::rename(root / "open", root / "moved");
+    for (const std::string& name : {std::string(".."), std::string("."), std::string("other/keep.txt"),
+                                    std::string("tree\0x", 6), std::string()}) {
+        EXPECT_FALSE(ZebDeleteFolderTreeAt(folder.Get(), name, "shown")) << name;
+    }
+    EXPECT_TRUE(ZebDeleteFolderTreeAt(folder.Get(), "tree", "shown"));
+    EXPECT_FALSE(fs::exists(root / "moved" / "tree"));
+    EXPECT_TRUE(fs::exists(root / "moved" / "other" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(root / "keep.txt"));
 }
 
 TEST(ZebDeleteFolderTree, WhatCannotBeDeletedStays) {

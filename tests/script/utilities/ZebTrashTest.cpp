@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/ZebMessageBox.h"
+#include "render/QZModalUI.h"
 #include "script/utilities/ZebModalMessageBoxHost.h"
 #include "tests/core/ElementTestSupport.h"
 #include "tests/script/utilities/UtilityTestSupport.h"
@@ -138,6 +139,43 @@ TEST_F(TrashTest, CountsAndEmptiesOnlyAfterTheUserAgrees) {
 
     EXPECT_TRUE(ZebEmptyTrash());  // nothing to ask about
     EXPECT_EQ(modal.boxes.size(), 2u);
+}
+
+// The question stays open as long as the user likes; whatever happens to the trash folder's path
+// meanwhile, emptying deletes only inside the trash that was counted.
+TEST_F(TrashTest, EmptyingDeletesOnlyInsideTheTrashItCounted) {
+    const fs::path elsewhere = qztest::MakeTempDir("elsewhere");
+    WriteFile(elsewhere / "Photos" / "keep.jpg", "keep");
+    const fs::path root = qztest::MakeTempDir("items");
+    WriteFile(root / "Photos" / "old.jpg", "old");
+    ASSERT_TRUE(ZebMoveToRecycleBin({Q(root / "Photos")}));
+
+    // While the question is shown, the trash is moved away and one whose "files" leads elsewhere
+    // takes its place.
+    class SwappingModal final : public QZModalUI::Presenter {
+    public:
+        SwappingModal(fs::path trash, fs::path target)
+            : m_trash(std::move(trash)),
+              m_target(std::move(target)),
+              m_previous(QZModalUI::SetPresenter(this)) {}
+        ~SwappingModal() override { QZModalUI::SetPresenter(m_previous); }
+        int ShowMessageBox(const QZModalUI::MessageBox&) override {
+            fs::rename(m_trash, m_trash.string() + ".moved");
+            fs::create_directories(m_trash / "info");
+            fs::create_directory_symlink(m_target, m_trash / "files");
+            return 1;
+        }
+        std::optional<QZString> ChooseFile(const QZModalUI::FileRequest&) override { return std::nullopt; }
+
+    private:
+        fs::path m_trash;
+        fs::path m_target;
+        QZModalUI::Presenter* m_previous;
+    } swapping(HomeTrash(), elsewhere);
+
+    EXPECT_TRUE(ZebEmptyTrash());
+    EXPECT_EQ(ReadFile(elsewhere / "Photos" / "keep.jpg"), "keep");
+    EXPECT_TRUE(Listing(HomeTrash().string() + ".moved/files").empty());
 }
 
 TEST_F(TrashTest, NoTrashYetCountsAsEmpty) {
