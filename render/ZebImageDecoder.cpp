@@ -119,6 +119,10 @@ bool ZebDecodeImage(const QByteArray& bytes, ZebDecodedImage& out) {
             out.frames.clear();
             return false;
         }
+        if (out.frames.size() >= static_cast<std::size_t>(kZebMaxAnimationFrames)) {
+            out.frames.clear();
+            return false;
+        }
         budget -= static_cast<std::int64_t>(frame.width()) * frame.height();
         out.frames.push_back(std::move(frame));
         if (!gif) break;

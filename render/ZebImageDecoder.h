@@ -3,8 +3,9 @@
 // with their delays and loop count). Decodes the bytes of a BMP, GIF, JPEG, PNG, TIFF or ICO picture,
 // the format told by its first bytes, through Qt's image readers. What it promises: a picture larger
 // than kZebMaxImagePixels (as its header claims, or as the reader finds) is refused before its pixels
-// are allocated, and so is an animation whose frames hold more than kZebMaxAnimationPixels in all;
-// damaged data is refused (the whole frames of a GIF before the damage stay); nothing throws.
+// are allocated, and so is an animation whose frames hold more than kZebMaxAnimationPixels in all or
+// that has more than kZebMaxAnimationFrames frames; damaged data is refused (the whole frames of a
+// GIF before the damage stay); nothing throws.
 #include <QByteArray>
 #include <QImage>
 #include <cstdint>
@@ -13,6 +14,8 @@
 // 4096 x 4096: 64 MB of pixels. Far beyond any widget's picture, well below what hurts a desktop.
 constexpr std::int64_t kZebMaxImagePixels = 4096LL * 4096LL;
 constexpr std::int64_t kZebMaxAnimationPixels = 2 * kZebMaxImagePixels;
+// Frames of one animation: at ten a second, more than thirteen minutes of it.
+constexpr int kZebMaxAnimationFrames = 8192;
 // Picture files larger than this are not read.
 constexpr std::int64_t kZebMaxImageFileBytes = 64LL * 1024 * 1024;
 

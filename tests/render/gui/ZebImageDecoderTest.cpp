@@ -110,6 +110,20 @@ TEST(ZebImageDecoderTest, AnAnimationHoldingTooManyPixelsInAllIsRefused) {
     EXPECT_TRUE(three.frames.empty());
 }
 
+TEST(ZebImageDecoderTest, AnAnimationOfCountlessTinyFramesIsRefused) {
+    // Each frame costs memory and work beyond its pixels: a small file of one-pixel frames would
+    // otherwise hold the user-interface thread and a great deal of memory.
+    const std::vector<GifFrame> most(static_cast<std::size_t>(kZebMaxAnimationFrames),
+                                     SolidFrame(1, 1, 0, 1));
+    ZebDecodedImage decoded;
+    EXPECT_TRUE(ZebDecodeImage(GifBytes(1, 1, kPalette, most, 0), decoded));
+    EXPECT_EQ(decoded.frames.size(), most.size());
+    std::vector<GifFrame> tooMany = most;
+    tooMany.push_back(SolidFrame(1, 1, 1, 1));
+    EXPECT_FALSE(ZebDecodeImage(GifBytes(1, 1, kPalette, tooMany, 0), decoded));
+    EXPECT_TRUE(decoded.frames.empty());
+}
+
 TEST(ZebImageDecoderTest, GifDelaysAreReadAsStoredAndAMissingOneIsMinusOne) {
     // Header, a 1 x 1 screen without a colour table, then blocks by hand.
     QByteArray gif("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13);
