@@ -31,15 +31,20 @@ function tick() {
     }
 }
 
+// Elements show or hide through their opacity.
+function show(element, shown) {
+    element.opacity = shown ? 255 : 0;
+}
+
 function applyFace() {
     var digital = isDigital();
     var analogue = [analogueFace, hourHand, minuteHand, centreCap, datePlate, dateText];
     for (var i = 0; i < analogue.length; i++)
-        analogue[i].visible = !digital;
-    secondHand.visible = !digital && showsSeconds();
-    digitalPanel.visible = digital;
-    digitalTime.visible = digital;
-    digitalDate.visible = digital;
+        show(analogue[i], !digital);
+    show(secondHand, !digital && showsSeconds());
+    show(digitalPanel, digital);
+    show(digitalTime, digital);
+    show(digitalDate, digital);
     faceItem.title = digital ? "Show the Analogue Face" : "Show the Digital Face";
 }
 
