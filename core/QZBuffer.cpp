@@ -324,7 +324,8 @@ bool QZBuffer::ReadFileAt(const char* utf8Path) {
     if (size == 0) {
         return true;
     }
-    Reallocate(size);
+    // One byte more than the file: a text made from the bytes keeps its NUL in the same block.
+    Reallocate(size + 1);
     int got = 0;
     while (got < size) {
         ssize_t r = ::read(fd.Get(), m_data.get() + got, static_cast<size_t>(size - got));

@@ -1,5 +1,6 @@
 #include "core/QZString.h"
 
+#include <cassert>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -156,6 +157,40 @@ void QZString::SetValidated(const char* bytes, int byteLength, int count) {
         data[byteLength] = 0;
     }
     m_count = count;
+}
+
+QZString QZString::AdoptValidatedUTF8(QZBuffer&& utf8, int charCount) {
+    QZBuffer block(std::move(utf8));
+    QZString result;
+    const int byteLength = block.GetLength();
+    if (byteLength <= 0) {
+        return result;
+    }
+#ifndef NDEBUG
+    int checked = -1;
+    assert(ZebValidateUTF8(reinterpret_cast<const char*>(block.GetData()), byteLength, &checked) &&
+           checked == charCount);
+#endif
+    if (byteLength > INT_MAX - 1) {
+        throw std::bad_alloc();
+    }
+    // The same limit on spare room as assigned text has (SetValidated).
+    if (block.GetCapacity() <= byteLength || block.GetCapacity() > 2LL * (byteLength + 1) + 1024) {
+        result.SetValidated(reinterpret_cast<const char*>(block.GetData()), byteLength, charCount);
+        return result;
+    }
+    block.SetLength(byteLength + 1)[byteLength] = 0;
+    result.m_utf8 = std::move(block);
+    result.m_count = charCount;
+    return result;
+}
+
+QZString QZString::FromUTF8(QZBuffer&& utf8) {
+    int count = 0;
+    if (!ZebValidateUTF8(reinterpret_cast<const char*>(utf8.GetData()), utf8.GetLength(), &count)) {
+        throw InvalidEncoding{};
+    }
+    return AdoptValidatedUTF8(std::move(utf8), count);
 }
 
 QZString QZString::FromCodePage(const char* text, unsigned int codePage) {

@@ -90,6 +90,17 @@ public:
     void Assign(const char* utf8, int n);
     void Assign(const char16_t* utf16, int n = -1);
 
+    // Makes the bytes of the buffer (its whole length) the text without copying them: the block is
+    // taken over when it has room for the NUL after them and not much more, and the bytes are
+    // copied into a block of their size otherwise. The caller has checked that they are UTF-8 (as
+    // ZebValidateUTF8 checks) holding charCount characters; debug builds check again. The buffer
+    // is left empty.
+    static QZString AdoptValidatedUTF8(QZBuffer&& utf8, int charCount);
+    // Validates the bytes of the buffer, counting their characters in the same pass, and makes them
+    // the text as AdoptValidatedUTF8 does. Throws InvalidEncoding, leaving the buffer as it was,
+    // when they are not UTF-8.
+    static QZString FromUTF8(QZBuffer&& utf8);
+
     // NUL-terminated text of a Windows code page (1252, 437, 932, ...) converted to UTF-8; a failed
     // conversion gives an empty string.
     static QZString FromCodePage(const char* text, unsigned int codePage);

@@ -1,13 +1,13 @@
 #include "core/ZebReadFile.h"
 
 #include <atomic>
-#include <bit>
-#include <cstdint>
-#include <cstring>
+#include <climits>
+#include <new>
 #include <optional>
 #include <string>
 
 #include "core/ZebLog.h"
+#include "core/ZebTextCodec.h"
 #include "core/ZebUtf16Bytes.h"
 
 namespace {
@@ -26,65 +26,98 @@ void DropLeadingByteOrderMark(QZString& text) {
     }
 }
 
-// UTF-8 bytes taken as they are; nothing when they are not UTF-8.
-std::optional<QZString> TakeUtf8(std::string_view bytes) {
-    try {
-        QZString text(bytes);
-        DropLeadingByteOrderMark(text);
-        return text;
-    } catch (const QZString::InvalidEncoding&) {
-        return std::nullopt;
+// The bytes being decoded, and the buffer that holds them when the caller gave it up: then a step
+// that keeps the bytes as they are makes that block the text's instead of copying it.
+struct Input {
+    std::string_view bytes;
+    QZBuffer* given = nullptr;
+};
+
+// The text of bytes already checked to be UTF-8 holding `count` characters, a leading U+FEFF
+// dropped.
+QZString KeepAsText(Input& input, int count) {
+    QZBuffer block;
+    if (input.given != nullptr) {
+        block = std::move(*input.given);
+        input.given = nullptr;
+        input.bytes = std::string_view();
+    } else {
+        block.Reserve(static_cast<int>(input.bytes.size()) + 1);
+        block.Assign(input.bytes.data(), static_cast<int>(input.bytes.size()));
     }
+    QZString text = QZString::AdoptValidatedUTF8(std::move(block), count);
+    DropLeadingByteOrderMark(text);
+    return text;
 }
 
-// True when UTF-8 whose structure QZString has accepted holds a form that QZString lets through
-// but a converter replaces: an overlong form, an encoded surrogate or a value above U+10FFFF. Only
-// a few lead bytes can start one, so runs without lead bytes of 0xC0 and up are skipped eight
-// bytes at a time.
-bool HasLaxOnlyForms(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    const auto laxOnly = [p, n](std::size_t i) {
-        const unsigned char lead = p[i];
-        const unsigned char next = i + 1 < n ? p[i + 1] : 0x80;
-        return lead == 0xC0 || lead == 0xC1 || lead >= 0xF5 || (lead == 0xE0 && next < 0xA0) ||
-               (lead == 0xED && next >= 0xA0) || (lead == 0xF0 && next < 0x90) ||
-               (lead == 0xF4 && next >= 0x90);
-    };
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        // One bit per byte of 0xC0 and up (bit 7 of the byte and, shifted up, its bit 6).
-        for (std::uint64_t leads = word & (word << 1) & 0x8080808080808080ULL; leads != 0;
-             leads &= leads - 1) {
-            if (laxOnly(i + static_cast<std::size_t>(std::countr_zero(leads)) / 8)) {
-                return true;
-            }
-        }
+// UTF-8 bytes taken as they are; nothing when they are not UTF-8.
+std::optional<QZString> TakeUtf8(Input& input) {
+    if (input.bytes.size() > static_cast<std::size_t>(INT_MAX - 1)) {
+        throw std::bad_alloc();  // longer than a text can be
     }
-    for (; i < n; ++i) {
-        if (p[i] >= 0xC0 && laxOnly(i)) {
-            return true;
-        }
+    int count = 0;
+    if (!ZebValidateUTF8(input.bytes.data(), static_cast<int>(input.bytes.size()), &count)) {
+        return std::nullopt;
     }
-    return false;
+    return KeepAsText(input, count);
+}
+
+// The UTF-8 of a conversion: nothing when it is not UTF-8 after all.
+std::optional<QZString> TakeConverted(const std::string& utf8) {
+    Input converted{utf8};
+    return TakeUtf8(converted);
+}
+
+// A single-byte code page's text, converted in one pass into the block the text keeps; nothing
+// when the code page is not single-byte.
+std::optional<QZString> ConvertSingleByte(int codePage, Input& input) {
+    ZebSingleByteUtf8Room room;
+    if (!ZebSingleByteUtf8Size(codePage, input.bytes, room)) {
+        return std::nullopt;
+    }
+    // One character per byte.
+    const int count = static_cast<int>(input.bytes.size());
+    if (room.unchanged) {
+        return KeepAsText(input, count);
+    }
+    if (room.bound + kZebSingleByteSlack > static_cast<std::size_t>(INT_MAX - 1)) {
+        throw std::bad_alloc();
+    }
+    const int capacity = static_cast<int>(room.bound + kZebSingleByteSlack);
+    QZBuffer utf8;
+    utf8.Reserve(capacity);
+    char* const out = reinterpret_cast<char*>(utf8.SetLength(capacity));
+    const std::size_t written = ZebSingleByteToUtf8(codePage, input.bytes, out);
+    if (written == 0) {
+        return std::nullopt;
+    }
+    utf8.SetLength(static_cast<int>(written));
+    QZString text = QZString::AdoptValidatedUTF8(std::move(utf8), count);
+    DropLeadingByteOrderMark(text);
+    return text;
 }
 
 // The bytes converted from a code page; nothing when the conversion yields no characters.
-std::optional<QZString> Convert(int codePage, std::string_view bytes) {
+std::optional<QZString> Convert(int codePage, Input& input) {
     // Well-formed UTF-8 converts to itself: take it as it is rather than through a converter.
     if (codePage == kZebCodePageUtf8) {
-        std::optional<QZString> text = TakeUtf8(bytes);
-        if (text && !HasLaxOnlyForms(bytes)) {
-            return text;
+        // Forms that the string type accepts but a converter replaces (overlong ones, encoded
+        // surrogates, values above U+10FFFF) go through the converter.
+        int count = 0;
+        bool strict = false;
+        if (ZebValidateUTF8(input.bytes.data(), static_cast<int>(input.bytes.size()), &count, &strict) &&
+            strict) {
+            return KeepAsText(input, count);
         }
     }
+    if (std::optional<QZString> text = ConvertSingleByte(codePage, input)) {
+        return text;
+    }
     std::string utf8;
-    if (!ZebCodePageToUtf8(codePage, bytes, utf8)) {
+    if (!ZebCodePageToUtf8(codePage, input.bytes, utf8)) {
         return std::nullopt;
     }
-    if (std::optional<QZString> text = TakeUtf8(utf8)) {
+    if (std::optional<QZString> text = TakeConverted(utf8)) {
         return text;
     }
     ZebLogError("ZebReadFile: File said it was UTF-8 but encoding failed");
@@ -103,13 +136,15 @@ QZString LastResort(std::string_view bytes) {
     return QZString();
 }
 
-QZString Decode(const QZBuffer& buffer, int preferredCodePage) {
+// Decodes the bytes of the buffer; given (the same buffer, or null) lets the text take its block.
+QZString Decode(const QZBuffer& buffer, QZBuffer* given, int preferredCodePage) {
     const unsigned char* data = buffer.GetData();
     const int length = buffer.GetLength();
     if (length == 0 || data == nullptr) {
         return QZString();
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    Input input{std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)),
+                given};
 
     if (length >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
         if (std::optional<QZString> text = DecodeUtf16(data, length, data[0] == 0xFE)) {
@@ -117,30 +152,30 @@ QZString Decode(const QZBuffer& buffer, int preferredCodePage) {
         }
     }
 
-    const int declared = ZebDetectCharset(bytes);
+    const int declared = ZebDetectCharset(input.bytes);
     if (declared == kZebCodePageUtf8) {
         // A declared UTF-8 must hold: anything else is read by the last resort, not converted lossily.
-        if (std::optional<QZString> text = TakeUtf8(bytes)) {
+        if (std::optional<QZString> text = TakeUtf8(input)) {
             return std::move(*text);
         }
-        return LastResort(bytes);
+        return LastResort(input.bytes);
     }
     if (declared != -1) {
-        if (std::optional<QZString> text = Convert(declared, bytes)) {
+        if (std::optional<QZString> text = Convert(declared, input)) {
             return std::move(*text);
         }
     }
     if (preferredCodePage != -1) {
-        if (std::optional<QZString> text = Convert(preferredCodePage, bytes)) {
+        if (std::optional<QZString> text = Convert(preferredCodePage, input)) {
             return std::move(*text);
         }
     }
-    if (std::optional<QZString> text = Convert(kZebCodePageUtf8, bytes)) {
+    if (std::optional<QZString> text = Convert(kZebCodePageUtf8, input)) {
         return std::move(*text);
     }
     // Only bytes that no step above decoded get here: a file that decoded to nothing (a lone
     // byte-order mark) stays empty rather than being read again as Mac Roman.
-    return LastResort(bytes);
+    return LastResort(input.bytes);
 }
 
 bool ReadWholeFile(const QZString& path, QZBuffer& buffer) {
@@ -156,9 +191,18 @@ bool ReadWholeFile(const QZString& path, QZBuffer& buffer) {
 
 QZString ZebReadFile(const QZBuffer& bytes, const int& preferredCodePage) {
     try {
-        return Decode(bytes, preferredCodePage);
+        return Decode(bytes, nullptr, preferredCodePage);
     } catch (...) {
         // Only allocation can fail here; an undecodable input gives an empty text.
+        return QZString();
+    }
+}
+
+QZString ZebReadFile(QZBuffer&& bytes, const int& preferredCodePage) {
+    QZBuffer buffer(std::move(bytes));
+    try {
+        return Decode(buffer, &buffer, preferredCodePage);
+    } catch (...) {
         return QZString();
     }
 }
@@ -169,7 +213,7 @@ QZString ZebReadTextFile(const QZString& path, const int& preferredCodePage) {
     }
     QZBuffer buffer;
     ReadWholeFile(path, buffer);
-    return ZebReadFile(buffer, preferredCodePage);
+    return ZebReadFile(std::move(buffer), preferredCodePage);
 }
 
 bool ZebReadFileToString(const QZString& path, QZString& text) {
@@ -178,7 +222,7 @@ bool ZebReadFileToString(const QZString& path, QZString& text) {
         return false;
     }
     const int noPreference = -1;
-    text = ZebReadFile(buffer, noPreference);
+    text = ZebReadFile(std::move(buffer), noPreference);
     return true;
 }
 

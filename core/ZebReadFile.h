@@ -15,6 +15,10 @@
 // U+FEFF is dropped. Only bytes that none of these decoded take the Macintosh, then the ANSI code
 // page. An empty input gives "". Never throws.
 QZString ZebReadFile(const QZBuffer& bytes, const int& preferredCodePage);
+// The same decoding of bytes the caller gives up: where the text is the bytes as they stand (UTF-8,
+// or ASCII in a code page that keeps it) the text takes over their block instead of a copy. The
+// buffer is left empty.
+QZString ZebReadFile(QZBuffer&& bytes, const int& preferredCodePage);
 
 // ZebReadFile of the whole file; "" when ZebIsPathClean rejects the path (the file system is not
 // touched) and when the file cannot be read.

@@ -67,8 +67,9 @@ inline std::uint64_t LoadLittle(const unsigned char* p) noexcept {
 // to three positions, and the word is well-formed exactly when the required positions and the
 // continuation bytes coincide and no byte is 0xF8 or above. `pending` carries the requirements
 // that run past the word into the next; `continuations` adds the word's continuation bytes.
+// `leads` receives the word's lead bytes of 0xC0 and up, one top bit each.
 [[gnu::always_inline]] inline bool CheckWord(std::uint64_t word, std::uint64_t& pending,
-                                             std::size_t& continuations) noexcept {
+                                             std::size_t& continuations, std::uint64_t& leads) noexcept {
     const std::uint64_t bit7 = word & kHighBits;
     const std::uint64_t bit6 = (word << 1) & kHighBits;
     const std::uint64_t bit5 = (word << 2) & kHighBits;
@@ -82,7 +83,94 @@ inline std::uint64_t LoadLittle(const unsigned char* p) noexcept {
     const std::uint64_t required = pending | (lead << 8) | (lead3up << 16) | (lead4up << 24);
     pending = (lead >> 56) | (lead3up >> 48) | (lead4up >> 40);
     continuations += CountFlags(continuation);
+    leads = lead;
     return (required ^ continuation) == 0 && invalid == 0;
+}
+
+// True when the lead byte at i (of 0xC0 and up, in structurally valid UTF-8) starts a form that the
+// structure allows but strict UTF-8 does not: an overlong form, an encoded surrogate or a value
+// above U+10FFFF.
+inline bool StartsLaxForm(const unsigned char* p, std::size_t n, std::size_t i) noexcept {
+    const unsigned char lead = p[i];
+    const unsigned char next = i + 1 < n ? p[i + 1] : 0x80;
+    return lead == 0xC0 || lead == 0xC1 || lead >= 0xF5 || (lead == 0xE0 && next < 0xA0) ||
+           (lead == 0xED && next >= 0xA0) || (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next >= 0x90);
+}
+
+// Whether any lead byte flagged in `leads` (one top bit per byte of the word at p[at]) starts a lax form.
+inline bool AnyLaxForm(const unsigned char* p, std::size_t n, std::size_t at, std::uint64_t leads) noexcept {
+    for (; leads != 0; leads &= leads - 1) {
+        // The word was loaded with its first byte lowest (LoadLittle).
+        if (StartsLaxForm(p, n, at + static_cast<std::size_t>(std::countr_zero(leads)) / 8)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The structure check of ZebValidateUTF8; with kStrictness it also finds, in the same pass, whether
+// a lax form occurs (stored in lax).
+template <bool kStrictness>
+bool ValidateUTF8(const char* p, int n, int* charCount, bool* lax) noexcept {
+    if (kStrictness) {
+        *lax = false;
+    }
+    if (p == nullptr || n <= 0) {
+        if (charCount != nullptr) {
+            *charCount = 0;
+        }
+        return true;
+    }
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::size_t continuations = 0;
+    std::uint64_t pending = 0;  // continuation bytes owed to the next word by its predecessor
+    std::uint64_t leads = 0;
+    bool foundLax = false;
+    const auto checkLeads = [&](std::size_t at) {
+        if (kStrictness && leads != 0 && !foundLax) {
+            foundLax = AnyLaxForm(u, size, at, leads);
+        }
+    };
+    std::size_t i = 0;
+    while (size - i >= 16) {
+        const std::uint64_t a = LoadLittle(u + i);
+        const std::uint64_t b = LoadLittle(u + i + 8);
+        if (pending == 0 && ((a | b) & kHighBits) == 0) {
+            i += 16;  // ASCII needs no further look
+            continue;
+        }
+        if (!CheckWord(a, pending, continuations, leads)) {
+            return false;
+        }
+        checkLeads(i);
+        if (!CheckWord(b, pending, continuations, leads)) {
+            return false;
+        }
+        checkLeads(i + 8);
+        i += 16;
+    }
+    while (i < size) {
+        // The last bytes, zero-padded to a word: a missing continuation byte lands on padding.
+        unsigned char tail[8] = {};
+        const std::size_t k = std::min<std::size_t>(8, size - i);
+        std::memcpy(tail, u + i, k);
+        if (!CheckWord(LoadLittle(tail), pending, continuations, leads)) {
+            return false;
+        }
+        checkLeads(i);
+        i += k;
+    }
+    if (pending != 0) {
+        return false;
+    }
+    if (charCount != nullptr) {
+        *charCount = n - static_cast<int>(continuations);
+    }
+    if (kStrictness) {
+        *lax = foundLax;
+    }
+    return true;
 }
 
 bool IsContinuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
@@ -250,46 +338,14 @@ int ZebUTF8ToUTF16(const char* utf8, int byteLength, int charCount, QZBuffer& ou
 }
 
 bool ZebValidateUTF8(const char* p, int n, int* charCount) noexcept {
-    if (p != nullptr && n > 0) {
-        const auto* u = reinterpret_cast<const unsigned char*>(p);
-        const std::size_t size = static_cast<std::size_t>(n);
-        std::size_t continuations = 0;
-        std::uint64_t pending = 0;  // continuation bytes owed to the next word by its predecessor
-        std::size_t i = 0;
-        while (size - i >= 16) {
-            const std::uint64_t a = LoadLittle(u + i);
-            const std::uint64_t b = LoadLittle(u + i + 8);
-            if (pending == 0 && ((a | b) & kHighBits) == 0) {
-                i += 16;  // ASCII needs no further look
-                continue;
-            }
-            if (!CheckWord(a, pending, continuations) || !CheckWord(b, pending, continuations)) {
-                return false;
-            }
-            i += 16;
-        }
-        while (i < size) {
-            // The last bytes, zero-padded to a word: a missing continuation byte lands on padding.
-            unsigned char tail[8] = {};
-            const std::size_t k = std::min<std::size_t>(8, size - i);
-            std::memcpy(tail, u + i, k);
-            if (!CheckWord(LoadLittle(tail), pending, continuations)) {
-                return false;
-            }
-            i += k;
-        }
-        if (pending != 0) {
-            return false;
-        }
-        if (charCount != nullptr) {
-            *charCount = n - static_cast<int>(continuations);
-        }
-        return true;
-    }
-    if (charCount != nullptr) {
-        *charCount = 0;
-    }
-    return true;
+    return ValidateUTF8<false>(p, n, charCount, nullptr);
+}
+
+bool ZebValidateUTF8(const char* p, int n, int* charCount, bool* strict) noexcept {
+    bool lax = false;
+    const bool valid = ValidateUTF8<true>(p, n, charCount, &lax);
+    *strict = valid && !lax;
+    return valid;
 }
 
 int ZebCountUTF8Characters(const char* p, int n) noexcept {

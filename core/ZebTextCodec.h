@@ -44,6 +44,9 @@ int ZebUTF8ToUTF16(const char* utf8, int byteLength, int charCount, QZBuffer& ou
 // 0xF8-0xFF fail, as does a lead byte without its continuation bytes. Overlong forms, encoded
 // surrogates and values above U+10FFFF pass.
 bool ZebValidateUTF8(const char* p, int n, int* charCount) noexcept;
+// The same check, which in the same pass also tells whether the UTF-8 is strict: free of the forms
+// it lets pass (strict is false for them, and for bytes that fail).
+bool ZebValidateUTF8(const char* p, int n, int* charCount, bool* strict) noexcept;
 
 // Characters in n bytes of structurally valid UTF-8 (bytes that are not continuation bytes).
 int ZebCountUTF8Characters(const char* p, int n) noexcept;

@@ -1,9 +1,11 @@
 #include "core/ZebUtf16Bytes.h"
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 std::size_t ZebUtf16UnitsBeforeNul(const unsigned char* units, std::size_t count) {
@@ -15,7 +17,8 @@ std::size_t ZebUtf16UnitsBeforeNul(const unsigned char* units, std::size_t count
     return count;
 }
 
-char* ZebUtf16BytesToUtf8(const unsigned char* units, std::size_t count, bool bigEndian, char* dst) {
+char* ZebUtf16BytesToUtf8(const unsigned char* units, std::size_t count, bool bigEndian, char* dst,
+                          std::size_t* charCount) {
     const auto unitAt = [units, bigEndian](std::size_t i) -> char32_t {
         const unsigned char* p = units + 2 * i;
         return bigEndian ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
@@ -29,6 +32,7 @@ char* ZebUtf16BytesToUtf8(const unsigned char* units, std::size_t count, bool bi
     // Four ASCII units at a time while they last: their high bytes and top bits are all zero.
     const std::uint64_t asciiMask = bigEndian ? 0x80FF80FF80FF80FFULL : 0xFF80FF80FF80FF80ULL;
     std::size_t i = 0;
+    std::size_t pairs = 0;  // each pair is two units but one character
     while (i < count) {
         if (count - i >= 4 && std::endian::native == std::endian::little) {
             std::uint64_t four;
@@ -61,6 +65,7 @@ char* ZebUtf16BytesToUtf8(const unsigned char* units, std::size_t count, bool bi
                 return nullptr;
             }
             ++i;
+            ++pairs;
             c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
             dst[0] = static_cast<char>(0xF0 | (c >> 18));
             dst[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
@@ -71,6 +76,9 @@ char* ZebUtf16BytesToUtf8(const unsigned char* units, std::size_t count, bool bi
             put3(c >= 0xFFFE ? 0xFFFD : c);
         }
     }
+    if (charCount != nullptr) {
+        *charCount = count - pairs;
+    }
     return dst;
 }
 
@@ -79,14 +87,18 @@ std::optional<QZString> ZebUtf16BytesToString(const unsigned char* units, std::s
     if (stopAtNul) {
         count = ZebUtf16UnitsBeforeNul(units, count);
     }
-    const auto buffer = std::make_unique_for_overwrite<char[]>(count * 3 + 1);
-    const char* end = ZebUtf16BytesToUtf8(units, count, bigEndian, buffer.get());
+    if (count > static_cast<std::size_t>(INT_MAX - 1) / 3) {
+        throw std::bad_alloc();
+    }
+    // The UTF-8 is written into a block the text may take over, with room for its NUL.
+    QZBuffer utf8;
+    utf8.Reserve(static_cast<int>(count * 3 + 1));
+    char* const begin = reinterpret_cast<char*>(utf8.SetLength(static_cast<int>(count * 3 + 1)));
+    std::size_t characters = 0;
+    const char* end = ZebUtf16BytesToUtf8(units, count, bigEndian, begin, &characters);
     if (end == nullptr) {
         return std::nullopt;
     }
-    try {
-        return QZString(std::string_view(buffer.get(), static_cast<std::size_t>(end - buffer.get())));
-    } catch (const QZString::InvalidEncoding&) {
-        return std::nullopt;
-    }
+    utf8.SetLength(static_cast<int>(end - begin));
+    return QZString::AdoptValidatedUTF8(std::move(utf8), static_cast<int>(characters));
 }

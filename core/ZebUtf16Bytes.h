@@ -9,8 +9,10 @@
 #include "core/QZString.h"
 
 // Writes the UTF-8 of `count` units (two bytes each, in the given order) to dst, which has room for
-// 3 x count bytes; returns the end of what was written, or null when the units are malformed.
-char* ZebUtf16BytesToUtf8(const unsigned char* units, std::size_t count, bool bigEndian, char* dst);
+// 3 x count bytes; returns the end of what was written, or null when the units are malformed. The
+// characters written go to charCount when given.
+char* ZebUtf16BytesToUtf8(const unsigned char* units, std::size_t count, bool bigEndian, char* dst,
+                          std::size_t* charCount = nullptr);
 
 // The units before the first zero unit.
 std::size_t ZebUtf16UnitsBeforeNul(const unsigned char* units, std::size_t count);

@@ -1,8 +1,10 @@
-// ZebReadFile must decode any bytes without throwing or crashing, the same way every time; the
-// declared-charset scanner must capture a piece of its input or nothing.
+// ZebReadFile must decode any bytes without throwing or crashing, the same way every time and
+// whether or not the caller gives the bytes up; the declared-charset scanner must capture a piece
+// of its input or nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "core/ZebReadFile.h"
 
@@ -17,8 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QZBuffer buffer;
     buffer.Assign(bytes.data(), static_cast<int>(bytes.size()));
     const QZString text = ZebReadFile(buffer, preferred);
-    // The decoder keeps no state: the same bytes decode to the same text.
+    // The decoder keeps no state: the same bytes decode to the same text, also when the caller
+    // gives them up (and the text may take their block over).
     if (ZebReadFile(buffer, preferred).ToStringView() != text.ToStringView()) {
+        std::abort();
+    }
+    QZBuffer given(buffer);
+    const QZString fromGiven = ZebReadFile(std::move(given), preferred);
+    if (fromGiven.ToStringView() != text.ToStringView() || fromGiven.GetLength() != text.GetLength()) {
         std::abort();
     }
     const std::string name = ZebDeclaredCharsetName(bytes);

@@ -133,8 +133,14 @@ bool ConvertToUtf8(const char* converterName, std::string_view bytes, std::strin
     return true;
 }
 
+// Bytes of the UTF-8 sequence that the lead byte b starts.
+std::size_t Utf8SequenceLength(unsigned char b) noexcept {
+    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+}
+
 // A single-byte code page as a table of the UTF-8 of each byte, built once from its converter:
 // every byte of such a code page decodes on its own, so the table gives what the converter gives.
+// Each entry is one character, so the text has as many characters as the input has bytes.
 struct ByteTable {
     char utf8[256][4];
     unsigned char length[256];
@@ -158,6 +164,9 @@ std::unique_ptr<ByteTable> BuildByteTable(const char* converterName) {
         if (!ConvertToUtf8(converterName, std::string_view(&byte, 1), utf8) || utf8.empty() ||
             utf8.size() > 4) {
             return nullptr;
+        }
+        if (Utf8SequenceLength(static_cast<unsigned char>(utf8[0])) != utf8.size()) {
+            return nullptr;  // not one character: the converter itself decodes this code page
         }
         std::memcpy(table->utf8[b], utf8.data(), utf8.size());
         table->length[b] = static_cast<unsigned char>(utf8.size());
@@ -203,15 +212,19 @@ std::size_t CountHighBytes(const unsigned char* p, std::size_t n) {
     return high;
 }
 
-void ConvertWithTable(const ByteTable& table, std::string_view bytes, std::string& out) {
+// The most UTF-8 bytes the table gives for the bytes (without the writer's slack).
+std::size_t TableBound(const ByteTable& table, std::string_view bytes, std::size_t& highBytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    highBytes = table.asciiAsIs ? CountHighBytes(in, bytes.size()) : bytes.size();
+    return table.asciiAsIs ? bytes.size() + highBytes * (table.maxHighLength - 1u)
+                           : bytes.size() * table.maxLength;
+}
+
+// Writes the UTF-8 of the bytes to dst (room for the bound plus kZebSingleByteSlack, so that every
+// byte may store its whole table entry) in one pass; returns the bytes written.
+std::size_t ConvertWithTable(const ByteTable& table, std::string_view bytes, char* const begin) noexcept {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    // Room for the longest result plus four bytes, so that every byte may store its whole table
-    // entry; written in one pass straight into out, which is then cut to what was written.
-    const std::size_t bound =
-        table.asciiAsIs ? n + CountHighBytes(in, n) * (table.maxHighLength - 1u) : n * table.maxLength;
-    out.resize(bound + 4);
-    char* const begin = out.data();
     char* dst = begin;
     std::size_t i = 0;
     if (table.asciiAsIs) {
@@ -242,7 +255,13 @@ void ConvertWithTable(const ByteTable& table, std::string_view bytes, std::strin
         std::memcpy(dst, table.utf8[b], 4);
         dst += table.length[b];
     }
-    out.resize(static_cast<std::size_t>(dst - begin));
+    return static_cast<std::size_t>(dst - begin);
+}
+
+void ConvertWithTable(const ByteTable& table, std::string_view bytes, std::string& out) {
+    std::size_t highBytes = 0;
+    out.resize(TableBound(table, bytes, highBytes) + kZebSingleByteSlack);
+    out.resize(ConvertWithTable(table, bytes, out.data()));
 }
 
 std::unique_ptr<char[]> CopyToNewText(std::string_view text) {
@@ -322,6 +341,39 @@ bool ZebIsStrictUtf8(std::string_view bytes) noexcept {
         p += trail + 1;
     }
     return true;
+}
+
+bool ZebSingleByteUtf8Size(int codePage, std::string_view bytes, ZebSingleByteUtf8Room& room) noexcept {
+    room = ZebSingleByteUtf8Room();
+    const char* name = ZebCodePageIcuName(codePage);
+    if (name == nullptr) {
+        return false;
+    }
+    try {
+        const ByteTable* table = ByteTableFor(codePage, name);
+        if (table == nullptr) {
+            return false;
+        }
+        std::size_t highBytes = 0;
+        room.bound = TableBound(*table, bytes, highBytes);
+        room.unchanged = table->asciiAsIs && highBytes == 0;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+std::size_t ZebSingleByteToUtf8(int codePage, std::string_view bytes, char* out) noexcept {
+    const char* name = ZebCodePageIcuName(codePage);
+    if (name == nullptr) {
+        return 0;
+    }
+    try {
+        const ByteTable* table = ByteTableFor(codePage, name);
+        return table != nullptr ? ConvertWithTable(*table, bytes, out) : 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 bool ZebCodePageToUtf8(int codePage, std::string_view bytes, std::string& out) noexcept {

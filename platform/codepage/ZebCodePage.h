@@ -23,6 +23,26 @@ const char* ZebCodePageIcuName(int codePage) noexcept;
 // when the code page is not supported or the conversion yields no characters.
 bool ZebCodePageToUtf8(int codePage, std::string_view bytes, std::string& out) noexcept;
 
+// Single-byte code pages, where every byte stands for one character on its own, also convert in
+// one pass straight into memory the caller provides (the caller's own block, so the text need not
+// be copied afterwards). ZebSingleByteUtf8Size tells whether the code page is one of them and, if
+// so, how much room its UTF-8 takes: at most `bound` bytes, and `unchanged` when that UTF-8 is the
+// bytes themselves (ASCII in a code page that keeps ASCII as it is), so nothing needs converting.
+struct ZebSingleByteUtf8Room {
+    std::size_t bound = 0;
+    bool unchanged = false;
+};
+bool ZebSingleByteUtf8Size(int codePage, std::string_view bytes, ZebSingleByteUtf8Room& room) noexcept;
+
+// The room ZebSingleByteToUtf8 may write beyond the bound (it stores whole table entries).
+constexpr std::size_t kZebSingleByteSlack = 4;
+
+// Writes the UTF-8 of the bytes of a single-byte code page to out, which has room for the bound of
+// ZebSingleByteUtf8Size plus kZebSingleByteSlack bytes; returns the bytes written (0 when the code
+// page is not single-byte). The text holds one character per byte, exactly as ZebCodePageToUtf8
+// gives it.
+std::size_t ZebSingleByteToUtf8(int codePage, std::string_view bytes, char* out) noexcept;
+
 // The same conversion as newly allocated NUL-terminated UTF-8 text; null when it yields no characters.
 // The byte count without the terminator goes to outLength when given (the text may hold NUL bytes).
 std::unique_ptr<char[]> ZebCodePageToUtf8(int codePage, const char* bytes, int length,

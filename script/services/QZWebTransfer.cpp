@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/QZBuffer.h"
@@ -137,11 +138,12 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
         return 0;
     }
     if (x->body.IsEmpty()) {
-        // A body of announced length is read into one block of that size.
+        // A body of announced length is read into one block of that size, with room for the NUL of
+        // the result text that takes the block over.
         curl_off_t announced = -1;
         if (curl_easy_getinfo(x->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
             announced > 0 && static_cast<std::size_t>(announced) <= QZWebTransfer::kMaxBodyBytes)
-            x->body.Reserve(static_cast<int>(announced));
+            x->body.Reserve(static_cast<int>(announced) + 1);
     }
     try {
         x->body.Append(data, static_cast<int>(total));
@@ -350,7 +352,7 @@ void Fetch(QZWebFetchJob& job) {
         if (status == kStatusOk) {
             if (x.body.IsEmpty()) return;  // the preset result stays
             if (job.outputFile.IsEmpty()) {
-                job.result = ZebReadFile(x.body, kWindows1252);
+                job.result = ZebReadFile(std::move(x.body), kWindows1252);
             } else {
                 CheckCancel(job);
                 if (!WriteOutputFile(job.outputFile, x.body)) {

@@ -1,5 +1,7 @@
 #include "script/services/ZebRunCommand.h"
 
+#include <utility>
+
 #include "core/QZBuffer.h"
 #include "core/ZebReadFile.h"
 #include "script/services/ZebServiceLog.h"
@@ -18,7 +20,7 @@ QZString ZebRunCommand(const QZString& command, std::chrono::milliseconds timeLi
     }
     QZBuffer bytes;
     bytes.Assign(output.bytes.data(), static_cast<int>(output.bytes.size()));
-    QZString text = ZebReadFile(bytes, -1);
+    QZString text = ZebReadFile(std::move(bytes), -1);
     text.Replace(QZString("\r\n"), QZString("\n"));
     return text;
 }

@@ -78,6 +78,53 @@ TEST(QZStringTest, Utf8AssignmentValidatesStructureOnly) {
     }
 }
 
+// A buffer made text without a copy: its block is kept when it has room for the NUL and not much
+// more, and copied to a block of its size otherwise; the same validation as assignment, which
+// leaves a refused buffer as it was.
+TEST(QZStringTest, BuffersBecomeTextWithoutACopyWhenTheirBlockFits) {
+    const std::string bytes = "caf\xC3\xA9 \xF0\x9F\x98\x80";
+    struct Case {
+        const char* what;
+        int capacity;  // of the buffer holding the bytes
+        bool kept;
+    } cases[] = {
+        {"room for the NUL", static_cast<int>(bytes.size()) + 1, true},
+        {"no room for the NUL", static_cast<int>(bytes.size()), false},
+        {"much spare room", 4 * static_cast<int>(bytes.size()) + 2048, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool validate : {false, true}) {
+            QZBuffer buffer;
+            buffer.Reserve(c.capacity);
+            buffer.Assign(bytes.data(), static_cast<int>(bytes.size()));
+            ASSERT_EQ(buffer.GetCapacity(), c.capacity);
+            const unsigned char* block = buffer.GetData();
+            QZString s = validate ? QZString::FromUTF8(std::move(buffer))
+                                  : QZString::AdoptValidatedUTF8(std::move(buffer), 6);
+            EXPECT_TRUE(buffer.IsEmpty());
+            EXPECT_EQ(B(s), bytes);
+            EXPECT_EQ(s.GetLength(), 6);
+            EXPECT_EQ(s.c_str()[bytes.size()], '\0');
+            EXPECT_EQ(reinterpret_cast<const unsigned char*>(s.c_str()) == block, c.kept);
+            s += U'!';
+            EXPECT_EQ(B(s), bytes + "!");
+            EXPECT_EQ(s.GetAt(6), U'!');
+        }
+    }
+    for (const std::string& refused :
+         {std::string("ab\xC3"), std::string("\x80"), std::string("a\xF8\x88")}) {
+        QZBuffer buffer;
+        buffer.Assign(refused.data(), static_cast<int>(refused.size()));
+        EXPECT_THROW(QZString::FromUTF8(std::move(buffer)), QZString::InvalidEncoding) << refused;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()),
+                              static_cast<std::size_t>(buffer.GetLength())),
+                  refused);
+    }
+    EXPECT_TRUE(QZString::FromUTF8(QZBuffer()).IsEmpty());
+    EXPECT_EQ(QZString::FromUTF8(QZBuffer()).c_str(), std::string(""));
+}
+
 TEST(QZStringTest, Utf8LengthForms) {
     QZString s;
     s.Assign("abc", -1);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -169,6 +170,118 @@ TEST_F(ZebReadFileOnDisk, ReadsWholeFilesThroughTheDecoder) {
     EXPECT_FALSE(ZebIsReadableFile(QZString()));
     EXPECT_FALSE(ZebIsReadableFile(QZString(m_folder.c_str())));  // a folder is no readable file
     EXPECT_FALSE(ZebIsReadableFile(QZString((m_folder + "/missing").c_str())));
+}
+
+std::string Repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+// Bytes the caller gives up decode exactly as bytes it keeps, and the character count is that of
+// the text; the text takes over their block only where it is the bytes as they stand. Files read
+// the same way, after their text-mode rules (CR LF to LF, the end at Ctrl+Z, none for UTF-16).
+TEST_F(ZebReadFileOnDisk, GivenUpBytesDecodeAsKeptOnes) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int preferred;
+        std::string text;
+        bool sameBlock;
+        std::optional<std::string> fileText;  // when the file's text-mode rules change it
+    };
+    const std::string latinLine =
+        "caf\xE9 na\xEFve \x80"
+        "5\r\n";
+    const std::string latinText = "caf\u00E9 na\u00EFve \u20AC5\r\n";
+    const std::string utf8Line =
+        "Stra\xC3\x9F"
+        "e \xE2\x82\xAC \xF0\x9F\x98\x80\n";
+    const Case cases[] = {
+        {"ASCII under windows-1252", "plain <b>ascii</b>", 1252, "plain <b>ascii</b>", true, {}},
+        {"ASCII without a preference", "plain", -1, "plain", true, {}},
+        {"UTF-8", "caf\xC3\xA9", -1, "caf\u00E9", true, {}},
+        {"UTF-8 preferred", "caf\xC3\xA9", 65001, "caf\u00E9", true, {}},
+        {"undeclared UTF-8 under windows-1252", "caf\xC3\xA9", 1252, "caf\u00C3\u00A9", false, {}},
+        {"windows-1252", "caf\xE9 \x80", 1252, "caf\u00E9 \u20AC", false, {}},
+        {"code page 437", "caf\x82", 437, "caf\u00E9", false, {}},
+        {"UTF-16 with a mark",
+         std::string("\xFF\xFE"
+                     "A\0\r\0\n\0\xE9\0",
+                     10),
+         -1,
+         "A\r\n\u00E9",
+         false,
+         {}},
+        {"big-endian UTF-16 with a mark",
+         std::string("\xFE\xFF\0A\xD8\x3D\xDE\x00", 8),
+         1252,
+         "A\U0001F600",
+         false,
+         {}},
+        {"invalid UTF-8", "a\xE9z", -1, "a\uFFFDz", false, {}},
+        {"lax UTF-8", "a\xC0\x80z", -1, "a\uFFFD\uFFFDz", false, {}},
+        {"UTF-8 with a mark",
+         "\xEF\xBB\xBF"
+         "abc",
+         -1,
+         "abc",
+         true,
+         {}},
+        {"declared UTF-8",
+         "<?xml encoding='utf-8'?>\xC3\xA9",
+         1252,
+         "<?xml encoding='utf-8'?>\u00E9",
+         true,
+         {}},
+        {"declared iso-8859-7",
+         "<?xml encoding='iso-8859-7'?>\xE1",
+         1252,
+         "<?xml encoding='iso-8859-7'?>\u03B1",
+         false,
+         {}},
+        {"empty", "", 1252, "", false, {}},
+        {"CR LF and Ctrl+Z",
+         "a\r\nb\r\r\n\x1A"
+         "c",
+         1252,
+         "a\r\nb\r\r\n\x1A"
+         "c",
+         true, "a\nb\r\n"},
+        {"long windows-1252", Repeated(latinLine, 700), 1252, Repeated(latinText, 700), false,
+         Repeated("caf\u00E9 na\u00EFve \u20AC5\n", 700)},
+        {"long UTF-8", Repeated(utf8Line, 700), -1, Repeated(utf8Line, 700), true, {}},
+        {"long UTF-8 with one lax form at the end",
+         Repeated(utf8Line, 700) + "\xED\xA0\x80",
+         -1,
+         Repeated(utf8Line, 700) + "\uFFFD\uFFFD\uFFFD",
+         false,
+         {}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QZBuffer kept = BufferOf(c.bytes);
+        const QZString fromKept = ZebReadFile(kept, c.preferred);
+        EXPECT_EQ(fromKept.ToStdString(), c.text);
+
+        QZBuffer given;
+        given.Reserve(static_cast<int>(c.bytes.size()) + 1);
+        given.Assign(c.bytes.data(), static_cast<int>(c.bytes.size()));
+        const unsigned char* block = given.GetData();
+        const QZString fromGiven = ZebReadFile(std::move(given), c.preferred);
+        EXPECT_EQ(fromGiven.ToStdString(), c.text);
+        EXPECT_TRUE(given.IsEmpty());
+        EXPECT_EQ(fromGiven.GetLength(), QZString(std::string_view(c.text)).GetLength());
+        EXPECT_EQ(fromKept.GetLength(), fromGiven.GetLength());
+        EXPECT_EQ(block != nullptr && reinterpret_cast<const unsigned char*>(fromGiven.c_str()) == block,
+                  c.sameBlock);
+
+        const QZString path = Write("case" + std::to_string(index++) + ".txt", c.bytes);
+        EXPECT_EQ(ZebReadTextFile(path, c.preferred).ToStdString(), c.fileText.value_or(c.text));
+    }
 }
 
 TEST(ZebReadFile, PathCleanliness) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/QZString.h"
+#include "platform/codepage/ZebCodePage.h"
 
 namespace {
 
@@ -118,6 +120,14 @@ TEST(ZebTextCodecTest, WordScansAgreeWithByteScansAtEveryOffset) {
         "\xC0\x80",
         "\xED\xA0\x80",
         "\xF4\x90\x80\x80",  // lax forms: structurally fine
+        "\xE0\x9F\xBF",
+        "\xF0\x8F\xBF\xBF",
+        "\xF5\x80\x80\x80",
+        "\xC1\xBF",
+        "\xE0\xA0\x80",
+        "\xED\x9F\xBF",
+        "\xF0\x90\x80\x80",
+        "\xF4\x8F\xBF\xBF",  // strict forms at the edges of the lax ones
         "\x80",
         "\xBF\xBF",
         "\xF8\x80\x80\x80",
@@ -146,6 +156,13 @@ TEST(ZebTextCodecTest, WordScansAgreeWithByteScansAtEveryOffset) {
                 const bool expected = ReferenceValidate(text, &expectedCount);
                 int count = -1;
                 ASSERT_EQ(ZebValidateUTF8(text.data(), static_cast<int>(text.size()), &count), expected);
+                // The same pass tells strict UTF-8 from the lax forms as the byte-wise check does.
+                int strictCount = -1;
+                bool strict = true;
+                ASSERT_EQ(ZebValidateUTF8(text.data(), static_cast<int>(text.size()), &strictCount, &strict),
+                          expected);
+                EXPECT_EQ(strict, ZebIsStrictUtf8(text));
+                EXPECT_EQ(strictCount, count);
                 ++cases;
                 if (!expected) {
                     EXPECT_EQ(count, -1);  // a failure leaves the count alone
@@ -176,15 +193,20 @@ TEST(ZebTextCodecTest, WordValidationAgreesWithByteValidationOnRandomText) {
     // Mostly ASCII with lead and continuation bytes sprinkled in: long words of valid text meet
     // every kind of fault at every position.
     std::mt19937 random(12345);
-    const unsigned char choices[] = {'a',  'b',  ' ',  '\n', 0x80, 0x9F, 0xBF, 0xC3,
-                                     0xDF, 0xE2, 0xEF, 0xF0, 0xF7, 0xF8, 0xFF};
+    const unsigned char choices[] = {'a',  'b',  ' ',  '\n', 0x80, 0x9F, 0xBF, 0xC3, 0xDF, 0xE2,
+                                     0xEF, 0xF0, 0xF7, 0xF8, 0xFF, 0xC0, 0xE0, 0xED, 0xF4, 0xA0};
+    const char* const lax[] = {"\xC0\x80", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
+                               "\xF4\x90\x80\x80"};
     int valid = 0;
+    int strictTexts = 0;
     for (int round = 0; round < 4000; ++round) {
         const std::size_t length = random() % 70;
         std::string text;
         while (text.size() < length) {
             if (random() % 3 == 0) {
                 text.push_back(static_cast<char>(choices[random() % sizeof(choices)]));
+            } else if (random() % 16 == 0) {
+                text += lax[random() % std::size(lax)];  // whole, so that the text may stay valid
             } else {
                 text += "\xC3\xA9";  // keep a good share of the texts valid
             }
@@ -193,6 +215,10 @@ TEST(ZebTextCodecTest, WordValidationAgreesWithByteValidationOnRandomText) {
         const bool expected = ReferenceValidate(text, &expectedCount);
         int count = -1;
         ASSERT_EQ(ZebValidateUTF8(text.data(), static_cast<int>(text.size()), &count), expected) << round;
+        bool strict = true;
+        ASSERT_EQ(ZebValidateUTF8(text.data(), static_cast<int>(text.size()), nullptr, &strict), expected);
+        EXPECT_EQ(strict, ZebIsStrictUtf8(text)) << round;
+        strictTexts += strict ? 1 : 0;
         if (expected) {
             ++valid;
             EXPECT_EQ(count, expectedCount) << round;
@@ -201,6 +227,8 @@ TEST(ZebTextCodecTest, WordValidationAgreesWithByteValidationOnRandomText) {
         }
     }
     EXPECT_GT(valid, 100);
+    EXPECT_GT(strictTexts, 50);
+    EXPECT_GT(valid - strictTexts, 50);
 }
 
 }  // namespace

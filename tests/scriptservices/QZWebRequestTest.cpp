@@ -108,11 +108,13 @@ TEST_F(QZWebRequestTest, ResultsFollowTheStatusAndTheBody) {
     server.Route("/utf8", {.body = "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"});
     server.Route("/declared", {.body = "<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?><a>\xe1</a>"});
     server.Route("/no-length", {.body = "until the end", .contentLength = false});
+    server.Route("/no-length-latin1", {.body = "caf\xe9 " + std::string(70000, 'a'), .contentLength = false});
+    server.Route("/utf16", {.body = std::string("\xff\xfe\xe9\0t\0\r\0\n\0", 10)});
     struct Row {
         const char* path;
         bool post;
         int status;
-        const char* result;
+        std::string result;
     } rows[] = {
         {"/empty", false, 200, "Could not load URL"},
         {"/missing", false, 404, "Could not load URL"},
@@ -122,6 +124,8 @@ TEST_F(QZWebRequestTest, ResultsFollowTheStatusAndTheBody) {
         {"/utf8", false, 200, "\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9 \xc3\xa2\xe2\x80\x9a\xc2\xac"},
         {"/declared", false, 200, "<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?><a>\xce\xb1</a>"},
         {"/no-length", false, 200, "until the end"},
+        {"/no-length-latin1", false, 200, "caf\xc3\xa9 " + std::string(70000, 'a')},
+        {"/utf16", false, 200, "\xc3\xa9t\r\n"},
     };
     for (const Row& row : rows) {
         auto request = Request(row.path);
