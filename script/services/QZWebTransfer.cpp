@@ -2,11 +2,15 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -36,6 +40,11 @@ constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kReceiveBufferBytes = 128 * 1024;
 
 struct Cancelled {};
+
+// Names a file of certificate authorities (PEM) that https fetches trust besides the system's: for
+// tests against a server with a certificate of their own, and for sites with an authority of
+// their own. Certificates are still checked.
+constexpr const char* kExtraAuthoritiesVariable = "QUILLOMATICS_CA_FILE";
 
 struct CurlDeleter {
     void operator()(CURL* curl) const noexcept { curl_easy_cleanup(curl); }
@@ -93,6 +102,8 @@ struct Exchange {
     QZBuffer body;
     bool bodyTooLarge = false;
     bool headersTooLarge = false;
+    std::string extraAuthorities;  // the file of kExtraAuthoritiesVariable, or ""
+    bool extraAuthoritiesFailed = false;
 
     long CurrentStatus() const {
         long status = 0;
@@ -155,6 +166,40 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Exchange*>(user)->job->IsCancelled() ? 1 : 0;
+}
+
+// Adds the authorities of the extra file to those libcurl loaded into the TLS context of a new
+// connection (OpenSSL's, see UsesOpenSsl); a file that cannot be read fails the connection.
+CURLcode AddExtraAuthorities(CURL*, void* sslContext, void* user) {
+    auto* x = static_cast<Exchange*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    if (store == nullptr || X509_STORE_load_file(store, x->extraAuthorities.c_str()) != 1) {
+        ERR_clear_error();
+        x->extraAuthoritiesFailed = true;
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    return CURLE_OK;
+}
+
+// Whether libcurl runs its TLS on OpenSSL, whose context AddExtraAuthorities expects.
+bool UsesOpenSsl() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info != nullptr && info->ssl_version != nullptr &&
+           std::string_view(info->ssl_version).starts_with("OpenSSL/");
+}
+
+// Makes https on the handle trust the authorities of kExtraAuthoritiesVariable too, when it names
+// a file; false when it names one but this libcurl cannot add them.
+bool TrustExtraAuthorities(CURL* curl, Exchange& x) {
+    const char* file = std::getenv(kExtraAuthoritiesVariable);
+    if (file == nullptr || *file == '\0') return true;
+    x.extraAuthorities = file;
+    if (!UsesOpenSsl()) return false;
+    // Each connection gets a store of its own: one with the extra authorities is never cached for
+    // other handles.
+    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    return curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AddExtraAuthorities) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &x) == CURLE_OK;
 }
 
 void CheckCancel(const QZWebFetchJob& job) {
@@ -286,6 +331,11 @@ void Fetch(QZWebFetchJob& job) {
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    // Without a way to add them the fetch goes on with the system's authorities alone (still
+    // checked), so a site that needs them fails as any site with an unknown authority does.
+    if (!TrustExtraAuthorities(c, x))
+        ZebServiceLogError("The certificate authorities of %s (%s) cannot be added with this TLS library",
+                           x.extraAuthorities.c_str(), kExtraAuthoritiesVariable);
     // Discovery decides: its proxy, or none (so the proxy variables are not read a second time).
     // Without discovery libcurl reads the proxy variables itself.
     if (consulted) curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
@@ -344,6 +394,9 @@ void Fetch(QZWebFetchJob& job) {
             if (x.headersTooLarge)
                 ZebServiceLogError("The response headers of %s passed %zu bytes", url.c_str(),
                                    QZWebTransfer::kMaxHeaderBytes);
+            if (x.extraAuthoritiesFailed)
+                ZebServiceLogError("The certificate authorities of %s (%s) cannot be read",
+                                   x.extraAuthorities.c_str(), kExtraAuthoritiesVariable);
             return;
         }
         const long status = x.CurrentStatus();

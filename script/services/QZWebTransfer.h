@@ -3,7 +3,8 @@
 // of a QZWebFetchJob, on the calling thread, with nothing kept between fetches (no connection, no
 // cookie store, no cache). What it promises:
 // - http and https only, also through redirects (followed, at most kMaxRedirects); HTTP/1.1, so
-//   header names arrive as the server wrote them; certificates and host names checked;
+//   header names arrive as the server wrote them; certificates and host names checked, against the
+//   system's authorities and those of the file QUILLOMATICS_CA_FILE names (a test and site seam);
 // - the time-out bounds connecting, and receiving: a fetch that gets less than a byte a second for
 //   that long gives up, and none runs longer than kTotalTimeFactor times the time-out (a time-out
 //   of 0 or less is the default one);

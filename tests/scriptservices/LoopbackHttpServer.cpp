@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -190,9 +192,11 @@ std::string Base64(const std::string& text) {
     return out;
 }
 
-// A self-signed certificate for 127.0.0.1 and its key, made when the server starts.
+// A self-signed certificate for 127.0.0.1 (as its name and its address) and its key, made when the
+// server starts.
 struct LoopbackHttpServer::Tls {
     SSL_CTX* context = nullptr;
+    std::string certificatePem;
     Tls() {
         EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* certificate = X509_new();
@@ -206,13 +210,27 @@ struct LoopbackHttpServer::Tls {
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                    reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(certificate, name);
+        X509V3_CTX extensions;
+        X509V3_set_ctx_nodb(&extensions);
+        X509V3_set_ctx(&extensions, certificate, certificate, nullptr, nullptr, 0);
+        X509_EXTENSION* address =
+            X509V3_EXT_conf_nid(nullptr, &extensions, NID_subject_alt_name, "IP:127.0.0.1");
+        const bool named = address != nullptr && X509_add_ext(certificate, address, -1) == 1;
+        X509_EXTENSION_free(address);
         X509_sign(certificate, key, EVP_sha256());
+        BIO* pem = BIO_new(BIO_s_mem());
+        if (named && pem != nullptr && PEM_write_bio_X509(pem, certificate) == 1) {
+            char* data = nullptr;
+            const long size = BIO_get_mem_data(pem, &data);
+            certificatePem.assign(data, static_cast<std::size_t>(size));
+        }
+        BIO_free(pem);
         context = SSL_CTX_new(TLS_server_method());
         const bool ok = context != nullptr && SSL_CTX_use_certificate(context, certificate) == 1 &&
                         SSL_CTX_use_PrivateKey(context, key) == 1;
         X509_free(certificate);
         EVP_PKEY_free(key);
-        if (!ok) throw std::runtime_error("no TLS context");
+        if (!ok || certificatePem.empty()) throw std::runtime_error("no TLS context");
     }
     ~Tls() { SSL_CTX_free(context); }
 };
@@ -237,6 +255,10 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     ::close(m_listen);
     ::close(m_wake[0]);
     ::close(m_wake[1]);
+}
+
+std::string LoopbackHttpServer::CertificatePem() const {
+    return m_tls ? m_tls->certificatePem : std::string();
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const {

@@ -55,6 +55,9 @@ public:
     int Port() const { return m_port; }
     // "http://127.0.0.1:<port><path>" (https for TLS).
     std::string Url(const std::string& path) const;
+    // The TLS server's self-signed certificate as PEM ("" for a plain server): trusting it as an
+    // authority lets clients accept the server.
+    std::string CertificatePem() const;
 
     // The answer for a path (the target without its query); unknown paths get 404.
     void Route(const std::string& path, ScriptedResponse response);

@@ -1,14 +1,19 @@
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "WebTestSupport.h"
 #include "script/services/ZebProxyForURL.h"
 #include "script/services/ZebUIThread.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace service_test;
 
 namespace {
 
 using QZWebAuthTest = WebTest;
+using QZWebTlsTrustTest = WebTest;
 
 void Record(QZWebRequest* request, void* user) {
     static_cast<std::vector<std::string>*>(user)->push_back(Text(request->GetResult()));
@@ -114,4 +119,57 @@ TEST(QZWebTlsTest, ASelfSignedCertificateIsRefused) {
     EXPECT_EQ(request->GetStatus(), 0);
     EXPECT_NE(request->GetFailure().find("certificate"), std::string::npos) << request->GetFailure();
     EXPECT_EQ(tls.RequestCount(), 0u);
+}
+
+// The authorities of the file QUILLOMATICS_CA_FILE names join the system's: with the loopback
+// server's own certificate given that way its https answer arrives; without the variable, with a
+// file of another authority and with a file that cannot be read, the certificate check still
+// refuses it (and plain http never reads the file).
+TEST_F(QZWebTlsTrustTest, AnAuthorityFromTheExtraFileIsTrusted) {
+    LoopbackHttpServer tls(LoopbackHttpServer::Mode::kTls);
+    tls.Route("/secret", {.body = "arrived"});
+    LoopbackHttpServer stranger(LoopbackHttpServer::Mode::kTls);
+    server.Route("/plain", {.body = "plain"});
+    const std::string folder = qztest::MakeTempDir("ca");
+    const auto write = [&](const std::string& name, const std::string& text) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    const std::string own = write("own.pem", tls.CertificatePem());
+    const std::string other = write("other.pem", stranger.CertificatePem());
+    const std::string garbage = write("garbage.pem", "not a certificate\n");
+    struct Row {
+        const char* what;
+        std::optional<std::string> file;
+        std::string result;
+        int status;
+        const char* logged;  // an error line that must be logged, or null
+    } rows[] = {
+        {"no variable", std::nullopt, "", 0, nullptr},
+        {"empty variable", std::string(), "", 0, nullptr},
+        {"the server's certificate", own, "arrived", 200, nullptr},
+        {"another authority", other, "", 0, nullptr},
+        {"no certificates in the file", garbage, "", 0, "cannot be read"},
+        {"a missing file", folder + "/missing.pem", "", 0, "cannot be read"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.file)
+            ::setenv("QUILLOMATICS_CA_FILE", row.file->c_str(), 1);
+        else
+            ::unsetenv("QUILLOMATICS_CA_FILE");
+        log.lines.clear();
+        auto request = QZRef<QZWebRequest>::Make(QZString(tls.Url("/secret").c_str()));
+        EXPECT_EQ(Text(request->FetchSync()), row.result);
+        EXPECT_EQ(request->GetStatus(), row.status);
+        EXPECT_EQ(request->GetFailure().empty(), row.status == 200) << request->GetFailure();
+        EXPECT_EQ(log.Has("error", "certificate authorities"), row.logged != nullptr);
+        if (row.logged != nullptr) {
+            EXPECT_TRUE(log.Has("error", row.logged));
+        }
+        EXPECT_EQ(FetchSync("/plain"), "plain");
+    }
+    EXPECT_EQ(tls.RequestCount(), 1u) << "only the trusted fetch got past the handshake";
+    ::unsetenv("QUILLOMATICS_CA_FILE");
 }
