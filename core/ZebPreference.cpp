@@ -1,7 +1,6 @@
 #include "core/ZebPreference.h"
 
-#include <climits>
-
+#include "core/ZebLeadingNumber.h"
 #include "core/ZebLog.h"
 
 namespace {
@@ -23,30 +22,6 @@ constexpr TypeWord kTypeWords[] = {
 QZString ItemAt(const std::vector<QZString>& list, int index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return QZString();
     return list[static_cast<size_t>(index)];
-}
-
-bool IsAsciiSpace(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// atoi in the C locale, held at INT_MIN / INT_MAX on overflow rather than wrapping (a value too
-// long for an int must not turn into a number of the other sign).
-int LeadingInt(const char* p) noexcept {
-    while (IsAsciiSpace(*p)) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) break;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -106,7 +81,7 @@ void ZebPreference::SetStyleByName(const QZString& name) {
 
 QZString ZebPreference::GetStyleName() const { return QZString(m_style == kStyleSave ? "save" : "open"); }
 
-int ZebPreference::GetValueAsInt() const noexcept { return LeadingInt(m_value.c_str()); }
+int ZebPreference::GetValueAsInt() const noexcept { return ZebLeadingInt(m_value.ToStringView()); }
 
 void ZebPreference::SetValueAsInt(int value) { m_value = QZString::Format("%d", value); }
 

@@ -3,6 +3,7 @@
 // their group), title, icon and place among the panes (lower orders first).
 // Thread: the user-interface thread.
 #include "core/QZString.h"
+#include "core/ZebScriptHandle.h"
 
 class ZebPreferenceGroup {
 public:
@@ -16,10 +17,14 @@ public:
     void SetIcon(const QZString& icon) { m_icon = icon; }
     int GetOrder() const noexcept { return m_order; }
     void SetOrder(int order) noexcept { m_order = order; }
+    // The group's script object, when it has one.
+    const ZebScriptHandle& GetJSObject() const noexcept { return m_jsObject; }
+    void SetJSObject(const ZebScriptHandle& object) { m_jsObject = object; }
 
 private:
     QZString m_name;
     QZString m_title;
     QZString m_icon;
     int m_order = 0;
+    ZebScriptHandle m_jsObject;
 };

@@ -39,6 +39,14 @@ ZebPreferenceGroup* ZebPreferenceSet::AddPreferenceGroup(std::unique_ptr<ZebPref
     return m_groups.insert(place, std::move(group))->get();
 }
 
+void ZebPreferenceSet::SortGroups() {
+    std::stable_sort(
+        m_groups.begin(), m_groups.end(),
+        [](const std::unique_ptr<ZebPreferenceGroup>& a, const std::unique_ptr<ZebPreferenceGroup>& b) {
+            return a->GetOrder() < b->GetOrder();
+        });
+}
+
 ZebPreference* ZebPreferenceSet::FindPreference(const QZString& name) const {
     for (const std::unique_ptr<ZebPreference>& preference : m_preferences) {
         if (preference->GetName() == name) return preference.get();

@@ -33,6 +33,8 @@ public:
     // Inserts the group before the first group of a greater order; equal orders keep the order in
     // which they were added.
     ZebPreferenceGroup* AddPreferenceGroup(std::unique_ptr<ZebPreferenceGroup> group);
+    // Puts the groups in order again after an order changed (equal orders keep their places).
+    void SortGroups();
 
     // The first preference of that name (compared with case), or null.
     ZebPreference* FindPreference(const QZString& name) const;

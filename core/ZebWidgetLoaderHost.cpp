@@ -1,27 +1,27 @@
 #include "core/ZebWidgetLoaderHost.h"
 
-#include "core/ZebLog.h"
+#include "core/ZebWidgetLoader.h"
 
 namespace {
 
-// Outside the loader's codes: the open sequence then says the widget cannot be opened.
-constexpr int kNoLoader = -1;
-
-class NeutralWidgetLoaderHost final : public ZebWidgetLoaderHost {
+// The engine's own loader, which the open sequence uses unless another host is installed.
+class EngineWidgetLoaderHost final : public ZebWidgetLoaderHost {
 public:
-    int ReadWidget(const QZString& descriptionPath, const QZString&, const QZString&, ZebWidgetRuntime&,
-                   const QZString&, QZString&, int, QZString& errorText) override {
-        ZebLogError("No widget loader is installed to read \"%s\"", descriptionPath.c_str());
-        errorText = QZString("no widget loader is installed");
-        return kNoLoader;
+    int ReadWidget(const QZString& descriptionPath, const QZString& widgetPath, const QZString& text,
+                   ZebWidgetRuntime& runtime, const QZString& engineVersion, QZString& requiredVersion,
+                   int encoding, QZString& errorText) override {
+        ZebWidgetLoader loader(descriptionPath, widgetPath);
+        const int code = loader.ReadWidget(text, runtime, engineVersion, requiredVersion, encoding);
+        errorText = loader.GetErrorText();
+        return code;
     }
 };
 
-NeutralWidgetLoaderHost g_neutralHost;
+EngineWidgetLoaderHost g_engineHost;
 ZebWidgetLoaderHost* g_host = nullptr;
 
 }  // namespace
 
 void ZebSetWidgetLoaderHost(ZebWidgetLoaderHost* host) noexcept { g_host = host; }
 
-ZebWidgetLoaderHost& ZebGetWidgetLoaderHost() noexcept { return g_host ? *g_host : g_neutralHost; }
+ZebWidgetLoaderHost& ZebGetWidgetLoaderHost() noexcept { return g_host ? *g_host : g_engineHost; }

@@ -1,9 +1,8 @@
 #pragma once
 // ZebWidgetLoaderHost: how the open sequence hands a widget description to the widget loader,
-// which turns it into element objects with their views and script objects. The loader is
-// installed at start-up; until then the neutral host reads nothing: it logs that no loader is
-// there and fails with a result outside the loader's codes, so the open sequence reports that
-// the widget cannot be opened.
+// which turns it into element objects with their views and script objects. Unless another host is
+// installed (tests of the open sequence install one that answers what they choose), the engine's
+// own ZebWidgetLoader reads it.
 // Thread: the user-interface thread.
 #include "core/QZString.h"
 
@@ -29,7 +28,7 @@ public:
                            QZString& requiredVersion, int encoding, QZString& errorText) = 0;
 };
 
-// Installs the host (not owned; it must outlive its installation). Null restores the neutral one.
+// Installs the host (not owned; it must outlive its installation). Null restores the engine's loader.
 void ZebSetWidgetLoaderHost(ZebWidgetLoaderHost* host) noexcept;
-// The installed host, or the neutral one.
+// The installed host, or the engine's loader.
 ZebWidgetLoaderHost& ZebGetWidgetLoaderHost() noexcept;

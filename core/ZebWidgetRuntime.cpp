@@ -253,6 +253,10 @@ bool ZebWidgetRuntime::RegisterAboutBox(const QZString& name, std::unique_ptr<Ze
     return RegisterNamed(m_aboutBoxes, name, &NextAboutBoxName, std::move(aboutBox));
 }
 
+void ZebWidgetRuntime::KeepElement(std::unique_ptr<ZebObject> element) {
+    if (element) m_unregistered.push_back(std::move(element));
+}
+
 template <class T>
 bool ZebWidgetRuntime::Remove(NameMap<T>& map, const QZString& name) {
     if (name.IsEmpty()) return false;

@@ -93,6 +93,9 @@ public:
     // Default name and refusal of duplicates as above; no z-order, no tracking.
     [[nodiscard]] bool RegisterHotKey(const QZString& name, std::unique_ptr<ZebObjHotKey> hotKey);
     [[nodiscard]] bool RegisterAboutBox(const QZString& name, std::unique_ptr<ZebObjAboutBox> aboutBox);
+    // Holds an element that nobody else owns (a timer or menu item whose script object could not be
+    // made) until the runtime deletes its elements; RemoveElement finds it as well.
+    void KeepElement(std::unique_ptr<ZebObject> element);
 
     // False for an empty name or one not in the map; otherwise the element leaves the map and is
     // deleted (after the open DeletionDeferral scopes, if any).

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "core/ZebLog.h"
+#include "core/ZebScriptObjectFactory.h"
 #include "script/ZebJSContext.h"
+#include "script/ZebJSScriptObjectFactory.h"
 
 namespace {
 
@@ -12,6 +14,8 @@ namespace {
 // static destructors, after the widget runtime it deletes elements from.
 ZebJSContext* g_holder = nullptr;
 bool g_forcedRedraw = false;
+// What the widget loader makes its script objects with while the holder lives.
+ZebJSScriptObjectFactory g_objectFactory;
 
 }  // namespace
 
@@ -19,6 +23,7 @@ int ZebJSCreateContext() {
     if (g_holder != nullptr) return 0;
     try {
         g_holder = std::make_unique<ZebJSContext>().release();
+        ZebSetScriptObjectFactory(&g_objectFactory);
         return 0;
     } catch (const ZebJSContext::CantCreateContext& e) {
         ZebLogError("The script engine could not start: %s", e.what());
@@ -32,6 +37,7 @@ int ZebJSDestroyContext() {
     if (g_holder == nullptr) return -1;
     // Gone from view before its teardown starts, so nothing reaches a half-destroyed holder.
     std::unique_ptr<ZebJSContext> holder(std::exchange(g_holder, nullptr));
+    if (&ZebGetScriptObjectFactory() == &g_objectFactory) ZebSetScriptObjectFactory(nullptr);
     holder.reset();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "script/ZebJSHotKey.h"
 #include "script/ZebJSImage.h"
 #include "script/ZebJSMenuItem.h"
+#include "script/ZebJSPreferences.h"
 #include "script/ZebJSSystemObject.h"
 #include "script/ZebJSText.h"
 #include "script/ZebJSTextArea.h"
@@ -22,5 +23,6 @@ bool ZebJSDefineHostObjects(JSContext* cx, JS::HandleObject global) {
            ZebJSDefineSystemObject(cx, global) && ZebJSHotKey::Init(cx, global) &&
            ZebJSImage::Init(cx, global) && ZebJSText::Init(cx, global) && ZebJSTextArea::Init(cx, global) &&
            ZebJSWindow::Init(cx, global) && ZebJSInitURLClass(cx, global) &&
-           ZebJSMenuItem::Init(cx, global) && ZebJSTimer::Init(cx, global);
+           ZebJSDefinePreferenceObjects(cx, global) && ZebJSMenuItem::Init(cx, global) &&
+           ZebJSTimer::Init(cx, global);
 }

@@ -488,14 +488,21 @@ TEST_F(ZebWidgetTest, LoaderFailuresShowOneLocalisedBox) {
     EXPECT_EQ(ZebWidgetRuntime::Instance().GetWidgetName().ToStdString(), "Shout");
 }
 
-TEST_F(ZebWidgetTest, WithoutALoaderTheWidgetCannotBeOpened) {
+TEST_F(ZebWidgetTest, WithoutAnotherHostTheEnginesLoaderReadsTheDescription) {
     ZebSetWidgetLoaderHost(nullptr);
-    Write("Clock.widget/main.zeb", kDescription);
-    EXPECT_EQ(LoadOutcome(*Widget(Home() + "/Clock.widget")), "(failed)");
-    EXPECT_TRUE(Contains(m_log.errors,
-                         "No widget loader is installed to read \"" + Home() + "/Clock.widget/main.zeb\""));
+    Write("Clock.widget/main.zeb", "<widget version=\"1.7\"><window name=\"main\"/></widget>\n");
+    Write("Broken.widget/main.zeb", "<widget><window></widget>\n");
+    const QZRef<ZebWidget> clock = Widget(Home() + "/Clock.widget");
+    EXPECT_EQ(LoadOutcome(*clock), "(loaded)");
+    EXPECT_EQ(clock->GetVersion().ToStdString(), "1.7");
+    EXPECT_TRUE(m_runtime.IsLoaded());
+    EXPECT_TRUE(m_boxes.shown.empty());
+
+    EXPECT_EQ(LoadOutcome(*Widget(Home() + "/Broken.widget")), "(failed)");
     ASSERT_EQ(m_boxes.shown.size(), 1u);
-    EXPECT_EQ(m_boxes.shown[0].text, "Unable to load Widget 'Clock'.\n\nThis Widget cannot be opened.");
+    EXPECT_EQ(m_boxes.shown[0].text,
+              "Unable to load Widget 'Broken'.\n\nThis Widget has syntax errors.\n\n(Mismatched end tag at "
+              "line 1)");
     ZebSetWidgetLoaderHost(&m_loader);
 }
 
