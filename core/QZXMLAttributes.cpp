@@ -39,6 +39,19 @@ const QZString* QZXMLAttributes::Find(const QZString& name) const {
     return &it->value;
 }
 
+const QZString* QZXMLAttributes::Find(std::string_view name) const {
+    if (!QZXMLNameOrder::IsPlain(name) || !QZXMLNameOrder::IsCollated()) return Find(QZString(name));
+    // A plain key against a plain entry compares without the collator; other entries are rare.
+    auto less = [](const Entry& e, std::string_view key) {
+        return e.plain ? QZXMLNameOrder::PlainLess(e.name.ToStringView(), key) : e.name < QZString(key);
+    };
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), name, less);
+    if (it == m_entries.end()) return nullptr;
+    const bool greater =
+        it->plain ? QZXMLNameOrder::PlainLess(name, it->name.ToStringView()) : QZString(name) < it->name;
+    return greater ? nullptr : &it->value;
+}
+
 void QZXMLAttributes::Insert(QZString name, QZString value) {
     Entry entry{std::move(name), std::move(value), false};
     entry.plain = IsPlainName(entry.name);

@@ -2,6 +2,7 @@
 // QZXMLAttributes: the attributes of an element or processing instruction, kept in QZString order
 // of their names with one value per name (the first one given stays). Stored as a sorted array:
 // elements carry a handful of attributes, and a whole start tag is added with one sort.
+#include <string_view>
 #include <vector>
 
 #include "core/QZString.h"
@@ -20,6 +21,8 @@ public:
 
     // The value of the attribute whose name compares equal to name (case-sensitive), or null.
     const QZString* Find(const QZString& name) const;
+    // The same for a name given as UTF-8 bytes (a plain name is looked up without making a QZString).
+    const QZString* Find(std::string_view name) const;
     // Adds the pair unless the name is present already.
     void Insert(QZString name, QZString value);
     // Takes the entries (in document order, their flags set by IsPlainName) as Insert one after

@@ -50,6 +50,16 @@ bool QZXMLNode::GetAttribute(const QZString& name, QZString& value) const {
     return true;
 }
 
+bool QZXMLNode::GetAttribute(std::string_view name, QZString& value) const {
+    const QZString* found = m_attributes.Find(name);
+    if (found == nullptr) {
+        value.Empty();
+        return false;
+    }
+    value = *found;
+    return true;
+}
+
 void QZXMLNode::SetAttribute(QZString name, QZString value) {
     m_attributes.Insert(std::move(name), std::move(value));
 }
@@ -57,6 +67,15 @@ void QZXMLNode::SetAttribute(QZString name, QZString value) {
 QZXMLNode* QZXMLNode::FindChild(const QZString& name, int flags) const {
     for (QZXMLNode* child : m_children) {
         if (child->m_type == kElement && QZXMLNameOrder::Equal(child->m_name, name, flags)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+QZXMLNode* QZXMLNode::FindChild(std::string_view name, int flags) const {
+    for (QZXMLNode* child : m_children) {
+        if (child->m_type == kElement && QZXMLNameOrder::Equal(child->m_name.ToStringView(), name, flags)) {
             return child;
         }
     }

@@ -3,6 +3,7 @@
 // out one reference, a parent holds one on each of its children, and the last Release destroys
 // the node and releases its children, so a node a caller still holds outlives its tree.
 // Not synchronised: nodes belong to the user-interface thread.
+#include <string_view>
 #include <vector>
 
 #include "core/QZString.h"
@@ -43,12 +44,14 @@ public:
 
     // Case-sensitive lookup; value is emptied and false returned when the name is absent.
     bool GetAttribute(const QZString& name, QZString& value) const;
+    bool GetAttribute(std::string_view name, QZString& value) const;
     // Adds the pair; a name already present keeps its first value.
     void SetAttribute(QZString name, QZString value);
 
     // The first element child whose name compares equal with QZString::Compare(name, flags),
     // so flags 1 ignores case; null when there is none.
     QZXMLNode* FindChild(const QZString& name, int flags) const;
+    QZXMLNode* FindChild(std::string_view name, int flags) const;
 
     // False for new elements, true for every other kind; the loader marks what it consumed.
     bool IsHandled() const noexcept { return m_handled; }

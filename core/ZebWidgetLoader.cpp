@@ -108,7 +108,15 @@ void ZebWidgetLoader::ReadChildren(QZXMLNode& widget) {
     for (QZXMLNode* child : widget.GetChildren()) {
         if (child->GetType() != QZXMLNode::kElement) continue;
         const std::string_view name = child->GetName().ToStringView();
-        if (name == "grid") {
+        if (name == "image") {
+            ReadImage(*child, nullptr);
+        } else if (name == "text") {
+            ReadText(*child, nullptr);
+        } else if (name == "textArea" || name == "textarea") {
+            ReadTextArea(*child, nullptr);
+        } else if (name == "window") {
+            ReadWindow(*child);
+        } else if (name == "grid") {
             ReadGrid(*child);
         } else if (name == "hotkey" || name == "hotKey") {
             ReadHotKey(*child);

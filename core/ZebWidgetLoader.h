@@ -21,6 +21,7 @@ class ZebObjAboutBox;
 class ZebObject;
 class ZebViewElement;
 class ZebWidgetRuntime;
+class ZebWindowElement;
 struct QZTextShadow;
 
 class ZebWidgetLoader {
@@ -84,7 +85,16 @@ private:
 
     // --- readers of the widget element's children
     void ReadChildren(QZXMLNode& widget);
+    void ReadWindow(QZXMLNode& node);
     void ReadGrid(QZXMLNode& node);
+    // The views: inside a window element (parent) or at the top level (no parent).
+    void ReadImage(QZXMLNode& node, ZebWindowElement* parent);
+    void ReadText(QZXMLNode& node, ZebWindowElement* parent);
+    void ReadTextArea(QZXMLNode& node, ZebWindowElement* parent);
+    // The window a view joins: its own "window" setting, or the parent's name (a setting given
+    // as well is logged and ignored); the view is attached when there is a name.
+    void JoinWindow(ZebViewElement& view, const QZString& windowSetting, bool hasWindowSetting,
+                    ZebWindowElement* parent, const char* kind, int line) const;
     void ReadContextMenuItems(QZXMLNode& node, ZebObject& element);
     void ReadGlobalAction(QZXMLNode& node);
     void ReadHotKey(QZXMLNode& node);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/QZBuffer.h"
+#include "core/QZXMLNameOrder.h"
 #include "core/QZXMLNode.h"
 #include "core/ZebLeadingNumber.h"
 #include "core/ZebLog.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // The first child element of that name (without case), marked handled; null when there is none.
-QZXMLNode* TakeChild(QZXMLNode& node, const QZString& name) {
+QZXMLNode* TakeChild(QZXMLNode& node, std::string_view name) {
     QZXMLNode* child = node.FindChild(name, 1);
     if (child != nullptr) child->SetHandled();
     return child;
@@ -28,7 +29,7 @@ QZXMLNode* TakeChild(QZXMLNode& node, const QZString& name) {
 }  // namespace
 
 bool ZebWidgetLoader::ReadSetting(QZXMLNode& node, const char* name, QZString& value) const {
-    const QZString key(name);
+    const std::string_view key(name);
     if (!node.GetAttribute(key, value) || value.IsEmpty()) {
         value.Empty();
         if (QZXMLNode* child = TakeChild(node, key)) {
@@ -50,7 +51,7 @@ bool ZebWidgetLoader::ReadIntSetting(QZXMLNode& node, const char* name, int& num
 }
 
 bool ZebWidgetLoader::ReadRealSetting(QZXMLNode& node, const char* name, double& number) const {
-    const QZString key(name);
+    const std::string_view key(name);
     QZString value;
     if (!node.GetAttribute(key, value) || value.IsEmpty()) {
         value.Empty();
@@ -86,11 +87,14 @@ QZString ZebWidgetLoader::ReadTextChild(const QZXMLNode& node) {
 
 int ZebWidgetLoader::ReadList(QZXMLNode& node, const char* name, std::vector<QZString>& list) {
     list.clear();
-    const QZString key(name);
+    const std::string_view key(name);
     QZString first;
     if (node.GetAttribute(key, first) && !first.IsEmpty()) list.push_back(first);
     for (QZXMLNode* child : node.GetChildren()) {
-        if (child->GetType() != QZXMLNode::kElement || child->GetName().Compare(key, 1) != 0) continue;
+        if (child->GetType() != QZXMLNode::kElement ||
+            !QZXMLNameOrder::Equal(child->GetName().ToStringView(), key, 1)) {
+            continue;
+        }
         child->SetHandled();
         for (const QZXMLNode* text : child->GetChildren()) {
             if (text->GetType() == QZXMLNode::kText) list.push_back(text->GetName());
@@ -101,7 +105,7 @@ int ZebWidgetLoader::ReadList(QZXMLNode& node, const char* name, std::vector<QZS
 
 bool ZebWidgetLoader::ReadAction(QZXMLNode& node, const char* event, ZebObject& element,
                                  bool parentTextAllowed) const {
-    const QZString key(event);
+    const std::string_view key(event);
     QZString text;
     int line = node.GetLine();
     if (!node.GetAttribute(key, text) || text.IsEmpty()) {
@@ -132,7 +136,7 @@ bool ZebWidgetLoader::ReadAction(QZXMLNode& node, const char* event, ZebObject& 
         action.file = m_descriptionPath;
         action.line = line;
     }
-    element.SetAction(key, action);
+    element.SetAction(QZString(key), action);
     return true;
 }
 

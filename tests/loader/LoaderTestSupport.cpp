@@ -3,6 +3,8 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/SourceText.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <filesystem>
 #include <fstream>
@@ -11,8 +13,10 @@
 #include "core/ZebHotKeyRegistry.h"
 #include "core/ZebLog.h"
 #include "core/ZebLogContext.h"
+#include "core/ZebObjWindow.h"
 #include "core/ZebWidgetLoader.h"
 #include "render/ZebQtTimerService.h"
+#include "render/ZebRenderElementFactory.h"
 #include "script/ZebJSContext.h"
 #include "script/ZebJSConversions.h"
 #include "script/ZebJSHost.h"
@@ -92,6 +96,8 @@ void LoaderTest::SetUp() {
     m_previousBackend = ZebSetHotKeyBackend(&hotKeys);
     m_timers = std::make_unique<ZebQtTimerService>();
     ZebSetTimerService(m_timers.get());
+    m_elements = std::make_unique<ZebRenderElementFactory>();
+    ZebSetElementFactory(m_elements.get());
     // The process's runtime installs itself as the log context when it is first used; each test's
     // own runtime takes that place afterwards.
     ZebWidgetRuntime::Instance();
@@ -99,6 +105,10 @@ void LoaderTest::SetUp() {
     m_runtime->SetDebugLevel(kZebDebugVerbose);
     ZebSetLogContext(m_runtime.get());
     ASSERT_EQ(ZebJSCreateContext(), 0);
+    // The first widget window of a process starts the watch for resumes from sleep, which says once
+    // whether it can listen; that line belongs to no fixture.
+    { ZebObjWindow first; }
+    log.lines.clear();
 }
 
 void LoaderTest::TearDown() {
@@ -106,6 +116,10 @@ void LoaderTest::TearDown() {
     EXPECT_EQ(ZebJSDestroyContext(), 0);
     ZebSetLogContext(&ZebWidgetRuntime::Instance());
     m_runtime.reset();
+    // Widget windows closed by their elements go from the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZebSetElementFactory(nullptr);
+    m_elements.reset();
     ZebSetTimerService(nullptr);
     m_timers.reset();
     ZebSetHotKeyBackend(m_previousBackend);

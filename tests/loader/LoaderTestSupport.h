@@ -1,7 +1,8 @@
 #pragma once
 // What the loader tests share: a log sink that writes every line in the golden-log form, the
-// fixture that brings up the real subsystems for a load (the script host, a hot-key backend kept in
-// memory, the Qt timers) with a fresh widget runtime of its own, and helpers that read values back
+// fixture that brings up the real subsystems for a load (the script host, the rendering layer's views
+// and widget windows on the offscreen platform, a hot-key backend kept in memory, the Qt timers) with
+// a fresh widget runtime of its own, and helpers that read values back
 // from the script objects.
 // Golden-log form, one line per log call: "<kind>: <text>", script errors "<kind>: <text> (<file>:
 // <line>)" with the file relative to the fixtures folder; a line break inside a text is written \n.
@@ -18,6 +19,7 @@
 #include "tests/core/FakeHotKeyBackend.h"
 
 class ZebQtTimerService;
+class ZebRenderElementFactory;
 
 namespace loader_test {
 
@@ -85,6 +87,7 @@ protected:
 private:
     std::unique_ptr<ZebWidgetRuntime> m_runtime;
     std::unique_ptr<ZebQtTimerService> m_timers;
+    std::unique_ptr<ZebRenderElementFactory> m_elements;
     ZebHotKeyBackend* m_previousBackend = nullptr;
     std::string m_previousFolder;
 };

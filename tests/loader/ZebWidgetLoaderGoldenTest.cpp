@@ -30,6 +30,11 @@ const Golden kGoldens[] = {
     {"about-box.zeb", ZebWidgetLoader::kLoaded},
     {"timers.zeb", ZebWidgetLoader::kLoaded},
     {"grid.zeb", ZebWidgetLoader::kLoaded},
+    {"window.zeb", ZebWidgetLoader::kLoaded},
+    {"images.zeb", ZebWidgetLoader::kLoaded},
+    {"texts.zeb", ZebWidgetLoader::kLoaded},
+    {"textareas.zeb", ZebWidgetLoader::kLoaded},
+    {"context-menu.zeb", ZebWidgetLoader::kLoaded},
     {"unhandled.zeb", ZebWidgetLoader::kLoaded},
     {"arbitrary.zeb", ZebWidgetLoader::kLoaded},
 };

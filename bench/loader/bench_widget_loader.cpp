@@ -1,0 +1,188 @@
+// Loading a widget description of 500 elements - 50 windows, each with 4 images of one small PNG and
+// 2 texts, 100 preferences and 50 timers - from its text to a finished load, with the real script
+// host, views and widget windows, side by side with parsing the same text alone with the engine's
+// parser and with libxml2 (which builds its tree too).
+// The phases of a load are measured by taking them away one after the other: without the script
+// objects (the neutral script-object factory), then also without pictures (no src), then also without
+// views and windows (the neutral element factory). With the parse alone that gives five figures whose
+// differences are the shares of parse, element objects, views, pictures and script objects.
+// Each iteration loads into a fresh runtime; tearing it down is not timed.
+#include <benchmark/benchmark.h>
+#include <js/GCAPI.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/QZXMLDocument.h"
+#include "core/ZebElementFactory.h"
+#include "core/ZebLogContext.h"
+#include "core/ZebScriptObjectFactory.h"
+#include "core/ZebWidgetLoader.h"
+#include "core/ZebWidgetRuntime.h"
+#include "render/ZebQtTimerService.h"
+#include "render/ZebRenderElementFactory.h"
+#include "script/ZebJSContext.h"
+#include "script/ZebJSHost.h"
+
+namespace {
+
+constexpr int kWindows = 50;
+constexpr int kImagesPerWindow = 4;
+constexpr int kTextsPerWindow = 2;
+constexpr int kPreferences = 100;
+constexpr int kTimers = 50;
+static_assert(kWindows * (1 + kImagesPerWindow + kTextsPerWindow) + kPreferences + kTimers == 500);
+
+std::string Description(bool pictures) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<widget version=\"1.0\" debug=\"off\">\n";
+    for (int w = 0; w < kWindows; ++w) {
+        const std::string i = std::to_string(w);
+        out += "  <window name=\"window_" + i + "\" title=\"Window " + i +
+               "\" width=\"200\" height=\"120\" hOffset=\"" + std::to_string(10 * w) +
+               "\" vOffset=\"20\" visible=\"1\" opacity=\"100%\" onMouseDown=\"clicked(" + i + ");\">\n";
+        for (int k = 0; k < kImagesPerWindow; ++k) {
+            const std::string j = i + "_" + std::to_string(k);
+            out += "    <image name=\"image_" + j + "\"" + (pictures ? " src=\"dot.png\"" : "") +
+                   " hOffset=\"" + std::to_string(12 * k) + "\" vOffset=\"4\" opacity=\"200\" zOrder=\"" +
+                   std::to_string(k) + "\" onMouseUp=\"if (a &lt; b) toggle('" + j + "');\"/>\n";
+        }
+        for (int k = 0; k < kTextsPerWindow; ++k) {
+            const std::string j = i + "_" + std::to_string(k);
+            out += "    <text name=\"text_" + j +
+                   "\" data=\"21 degrees\" font=\"Arial\" size=\"12\" color=\"#FFFFFF\" hOffset=\"10\" "
+                   "vOffset=\"" +
+                   std::to_string(60 + 20 * k) + "\" style=\"bold\"/>\n";
+        }
+        out += "  </window>\n";
+    }
+    for (int p = 0; p < kPreferences; ++p) {
+        const std::string i = std::to_string(p);
+        out += "  <preference name=\"pref_" + i + "\" title=\"Setting " + i +
+               ":\" type=\"popup\" defaultValue=\"one\">\n"
+               "    <option>one</option><option>two</option><option>three</option>\n"
+               "    <description>Chooses how the widget shows reading " +
+               i + ".</description>\n  </preference>\n";
+    }
+    for (int t = 0; t < kTimers; ++t) {
+        const std::string i = std::to_string(t);
+        out += "  <timer name=\"timer_" + i + "\" interval=\"" + std::to_string(1 + t % 5) +
+               "\" ticking=\"0\">refresh(" + i + ");</timer>\n";
+    }
+    out += "  <action trigger=\"onLoad\">start();</action>\n</widget>\n";
+    return out;
+}
+
+struct Setup {
+    QTemporaryDir folder;
+    ZebRenderElementFactory elements;
+    ZebQtTimerService timers;
+    ZebScriptObjectFactory* scriptObjects = nullptr;
+    QZString withPictures;
+    QZString withoutPictures;
+    std::string bytes;  // the text with pictures, for libxml2
+};
+Setup* g_setup = nullptr;
+
+enum class Phases { kAll, kNoScriptObjects, kNoPictures, kNoViews };
+
+void Load(benchmark::State& state, Phases phases) {
+    Setup& setup = *g_setup;
+    ZebSetElementFactory(phases == Phases::kNoViews ? nullptr : &setup.elements);
+    ZebSetScriptObjectFactory(phases == Phases::kAll ? setup.scriptObjects : nullptr);
+    const QZString& text = (phases == Phases::kAll || phases == Phases::kNoScriptObjects)
+                               ? setup.withPictures
+                               : setup.withoutPictures;
+    const QZString path((setup.folder.path().toStdString() + "/main.zeb").c_str());
+    for (auto _ : state) {
+        auto runtime = std::make_unique<ZebWidgetRuntime>();
+        ZebSetLogContext(runtime.get());
+        ZebWidgetLoader loader(path, path);
+        QZString required;
+        if (loader.ReadWidget(text, *runtime, QZString("2.1"), required, -1) != ZebWidgetLoader::kLoaded)
+            state.SkipWithError("the description did not load");
+        state.PauseTiming();
+        runtime->DeleteAllElements();
+        ZebSetLogContext(&ZebWidgetRuntime::Instance());
+        runtime.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // What the last load's script objects left behind goes before the next load.
+        JS_GC(ZebJSGetContext()->GetContext(), JS::GCReason::API);
+        ZebJSGetContext()->DeleteFinalizedElements();
+        state.ResumeTiming();
+    }
+    ZebSetScriptObjectFactory(setup.scriptObjects);
+    ZebSetElementFactory(&setup.elements);
+}
+
+void BM_LoadWidget(benchmark::State& state) { Load(state, Phases::kAll); }
+void BM_LoadWithoutScriptObjects(benchmark::State& state) { Load(state, Phases::kNoScriptObjects); }
+void BM_LoadWithoutPictures(benchmark::State& state) { Load(state, Phases::kNoPictures); }
+void BM_LoadWithoutViews(benchmark::State& state) { Load(state, Phases::kNoViews); }
+
+void BM_ParseEngine(benchmark::State& state) {
+    for (auto _ : state) {
+        QZXMLDocument document;
+        benchmark::DoNotOptimize(document.Parse(g_setup->withPictures).code);
+    }
+}
+
+void BM_ParseLibxml2(benchmark::State& state) {
+    const std::string& bytes = g_setup->bytes;
+    for (auto _ : state) {
+        xmlDocPtr document =
+            xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "main.zeb", nullptr, XML_PARSE_NONET);
+        benchmark::DoNotOptimize(document);
+        xmlFreeDoc(document);
+    }
+}
+
+BENCHMARK(BM_LoadWidget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithoutScriptObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithoutPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithoutViews)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLibxml2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    {
+        Setup setup;
+        QImage dot(4, 4, QImage::Format_ARGB32);
+        dot.fill(QColor(255, 64, 32));
+        if (!setup.folder.isValid() || !dot.save(setup.folder.filePath(QStringLiteral("dot.png")), "PNG"))
+            return 1;
+        // Relative pictures resolve inside the widget's folder, as they do for a real widget.
+        QDir::setCurrent(setup.folder.path());
+        ZebWidgetRuntime::Instance();
+        ZebSetTimerService(&setup.timers);
+        ZebSetElementFactory(&setup.elements);
+        if (ZebJSCreateContext() != 0) return 1;
+        setup.scriptObjects = &ZebGetScriptObjectFactory();
+        setup.bytes = Description(true);
+        setup.withPictures = QZString(std::string_view(setup.bytes));
+        setup.withoutPictures = QZString(std::string_view(Description(false)));
+        g_setup = &setup;
+        ::benchmark::RunSpecifiedBenchmarks();
+        g_setup = nullptr;
+        ZebJSDestroyContext();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZebSetElementFactory(nullptr);
+        ZebSetTimerService(nullptr);
+        QDir::setCurrent(QDir::tempPath());
+    }
+    ::benchmark::Shutdown();
+    return 0;
+}

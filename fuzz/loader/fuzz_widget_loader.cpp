@@ -1,0 +1,130 @@
+// Any bytes as a widget description go through what opening a widget does with them: decoded as the
+// open sequence decodes a description file, read by the loader into a runtime of their own with the
+// real element objects, views and widget windows on the offscreen platform and the real script host,
+// then every element is deleted and the garbage collected. Nothing may crash, leak or hang. The
+// folder the description is read in holds a script, a picture, a folder and a FIFO, so that action
+// texts and sources naming them reach the file rules. Web addresses are never fetched, and hot keys
+// are grabbed in memory only.
+#include <js/GCAPI.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "core/QZBuffer.h"
+#include "core/ZebHotKeyRegistry.h"
+#include "core/ZebLogContext.h"
+#include "core/ZebReadFile.h"
+#include "core/ZebWidgetLoader.h"
+#include "core/ZebWidgetRuntime.h"
+#include "render/ZebQtTimerService.h"
+#include "render/ZebRenderElementFactory.h"
+#include "render/ZebUrlFetcher.h"
+#include "script/ZebJSContext.h"
+#include "script/ZebJSHost.h"
+#include "tests/core/FakeHotKeyBackend.h"
+
+namespace {
+
+// A fresh context after this many inputs drops the global names the earlier ones defined.
+constexpr int kInputsPerContext = 256;
+
+class NoFetches final : public ZebUrlFetcher {
+public:
+    int FetchToFile(const QZString&, const QZString&, int) override { return 0; }
+};
+
+struct Services {
+    ZebRenderElementFactory elements;
+    ZebQtTimerService timers;
+    NoFetches fetcher;
+    FakeHotKeyBackend hotKeys;
+    QZString descriptionPath;
+    int inputs = 0;
+};
+Services* g_services = nullptr;
+
+void SetFolder(const char* variable, const QString& path) {
+    QDir().mkpath(path);
+    ::setenv(variable, path.toLocal8Bit().constData(), 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Everything the run writes stays in one temporary folder: settings, data, Qt's runtime folder,
+    // and the folder the descriptions are read in.
+    static QTemporaryDir dir;
+    SetFolder("HOME", dir.filePath(QStringLiteral("home")));
+    SetFolder("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("home/config")));
+    SetFolder("XDG_DATA_HOME", dir.filePath(QStringLiteral("home/data")));
+    SetFolder("XDG_CACHE_HOME", dir.filePath(QStringLiteral("home/cache")));
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        SetFolder("XDG_RUNTIME_DIR", runtime);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "fuzz_widget_loader";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+
+    const QString work = dir.filePath(QStringLiteral("widget"));
+    QDir().mkpath(work + QStringLiteral("/Images"));
+    QDir().mkpath(work + QStringLiteral("/folder"));
+    QFile script(work + QStringLiteral("/script.js"));
+    if (script.open(QIODevice::WriteOnly)) script.write("var loaded = 1 &lt; 2;\n");
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    picture.save(work + QStringLiteral("/Images/dot.png"), "PNG");
+    ::mkfifo((work + QStringLiteral("/pipe")).toLocal8Bit().constData(), 0600);
+    if (::chdir(work.toLocal8Bit().constData()) != 0) std::abort();
+
+    static Services services;
+    services.descriptionPath = QZString((work + QStringLiteral("/main.zeb")).toUtf8().constData());
+    ZebWidgetRuntime::Instance();
+    ZebSetElementFactory(&services.elements);
+    ZebSetTimerService(&services.timers);
+    ZebSetUrlFetcher(&services.fetcher);
+    ZebSetHotKeyBackend(&services.hotKeys);
+    if (ZebJSCreateContext() != 0) std::abort();
+    g_services = &services;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (g_services == nullptr) return 0;
+    QZBuffer bytes;
+    bytes.Append(data, static_cast<int>(size));
+    const int noPreference = -1;
+    const QZString text = ZebReadFile(bytes, noPreference);
+
+    {
+        ZebWidgetRuntime runtime;
+        ZebSetLogContext(&runtime);
+        ZebWidgetLoader loader(g_services->descriptionPath, g_services->descriptionPath);
+        QZString required;
+        const int code = loader.ReadWidget(text, runtime, QZString("2.1"), required, noPreference);
+        if (code < ZebWidgetLoader::kLoaded || code > ZebWidgetLoader::kOtherPlatform) std::abort();
+        if ((code == ZebWidgetLoader::kLoaded) != runtime.IsLoaded()) std::abort();
+        runtime.DeleteAllElements();
+        ZebSetLogContext(&ZebWidgetRuntime::Instance());
+    }
+    ZebJSGetContext()->CollectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (++g_services->inputs % kInputsPerContext == 0) {
+        ZebJSDestroyContext();
+        if (ZebJSCreateContext() != 0) std::abort();
+    }
+    return 0;
+}
