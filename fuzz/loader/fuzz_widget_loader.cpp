@@ -17,7 +17,11 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/QZBuffer.h"
 #include "core/ZebHotKeyRegistry.h"
@@ -52,6 +56,31 @@ struct Services {
 };
 Services* g_services = nullptr;
 
+// libFuzzer reads its arguments after the initialisation hook: the paths among them (corpus folders,
+// where findings go) are made absolute here, before the description folder becomes the current one.
+void MakePathArgumentsAbsolute(int* argc, char*** argv) {
+    static std::vector<std::string> texts;
+    static std::vector<char*> pointers;
+    const std::filesystem::path here = std::filesystem::current_path();
+    const auto absolute = [&here](std::string_view path) {
+        return path.empty() || path.front() == '/' ? std::string(path) : (here / path).string();
+    };
+    constexpr std::string_view kPathFlags[] = {
+        "-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-merge_control_file=", "-features_dir="};
+    for (int i = 0; i < *argc; ++i) {
+        std::string argument = (*argv)[i];
+        if (i > 0 && !argument.empty() && argument.front() != '-') argument = absolute(argument);
+        for (std::string_view flag : kPathFlags) {
+            if (argument.compare(0, flag.size(), flag) == 0)
+                argument = std::string(flag) + absolute(std::string_view(argument).substr(flag.size()));
+        }
+        texts.push_back(std::move(argument));
+    }
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    *argv = pointers.data();
+}
+
 void SetFolder(const char* variable, const QString& path) {
     QDir().mkpath(path);
     ::setenv(variable, path.toLocal8Bit().constData(), 1);
@@ -59,7 +88,14 @@ void SetFolder(const char* variable, const QString& path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// The script engine keeps memory it allocated with malloc referenced only from its own mapped
+// garbage-collected heap, which the leak checker does not scan; between inputs that memory looks
+// leaked. Leaks whose allocation passes through the engine are its own business; the engine's
+// whole heap goes at exit, where nothing may be left.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmozjs-102.so\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    MakePathArgumentsAbsolute(argc, argv);
     // Everything the run writes stays in one temporary folder: settings, data, Qt's runtime folder,
     // and the folder the descriptions are read in.
     static QTemporaryDir dir;
@@ -74,10 +110,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
+    static int appArgc = 1;
     static char name[] = "fuzz_widget_loader";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    static char* appArgv[] = {name, nullptr};
+    static QApplication app(appArgc, appArgv);
 
     const QString work = dir.filePath(QStringLiteral("widget"));
     QDir().mkpath(work + QStringLiteral("/Images"));
@@ -99,6 +135,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ZebSetHotKeyBackend(&services.hotKeys);
     if (ZebJSCreateContext() != 0) std::abort();
     g_services = &services;
+    // The context goes at exit before the services and the application it uses.
+    std::atexit([] {
+        g_services = nullptr;
+        ZebJSDestroyContext();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
     return 0;
 }
 

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ElementTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "ZipWriter.h"
 #include "core/ZebLog.h"
 #include "core/ZebLogContext.h"
 #include "core/ZebObjTimer.h"
+#include "core/ZebRegistry.h"
 #include "core/ZebTimerMap.h"
 #include "core/ZebWidgetRuntime.h"
 #include "tests/support/TestEnvironment.h"
@@ -241,6 +245,40 @@ TEST_F(ZebWidgetLoaderTest, DeepAndWideDescriptionsLoadOrFailCleanly) {
               ZebWidgetLoader::kLoaded);
     EXPECT_EQ(wide.GetPreferences().GetPreferenceCount(), 1000 + 3);  // and the three built-in ones
     ZebSetLogContext(&runtime);
+}
+
+// The built-in window preferences speak the user's language. Texts are read once per process, so
+// this case runs in a child of its own.
+TEST(ZebWidgetLoaderLocalised, TheWindowPreferencesAreLocalised) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string home = qztest::MakeTempDir("localised");
+            fs::create_directories(home + "/Resources/fr");
+            qztest::WriteBytes(home + "/Resources/fr/Localizable.strings",
+                               "\"Level of Window:\" = \"Niveau :\";\n\"Topmost\" = \"Au-dessus\";\n"
+                               "\"Opacity\" = \"Opacit\xC3\xA9\";\n");
+            widget_test::SandboxFolders folders(home, home, home + "/Resources");
+            ZebRegWriteString(QZString(kZebRegLocale), QZString("fr_FR"));
+            ZebWidgetRuntime runtime;
+            ZebWidgetLoader loader(QZString("main.zeb"), QZString("."));
+            QZString required;
+            std::string got = std::to_string(
+                loader.ReadWidget(QZString("<widget/>"), runtime, QZString("2.1"), required, -1));
+            const ZebPreferenceSet& set = runtime.GetPreferences();
+            const ZebPreference* level = set.FindPreference(QZString("quillomaticsWindowLevel"));
+            const ZebPreference* opacity = set.FindPreference(QZString("quillomaticsWindowOpacity"));
+            if (level != nullptr && opacity != nullptr) {
+                got += "|" + level->GetTitle().ToStdString() + "|" + level->GetOption(2).ToStdString() + "|" +
+                       level->GetOption(1).ToStdString() + "|" + level->GetOption(3).ToStdString() + "|" +
+                       opacity->GetTickLabel(1).ToStdString() + "|" + opacity->GetTickLabel(0).ToStdString();
+            }
+            // Untranslated texts stay English; separators and the tick label "20%" are never looked up.
+            const std::string wanted = "0|Niveau :|Au-dessus|(-|Normal|Opacit\xC3\xA9|20%";
+            if (got != wanted) std::cerr << "got '" << got << "'";
+            std::exit(got == wanted ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
