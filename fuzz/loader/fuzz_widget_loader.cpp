@@ -94,6 +94,8 @@ void SetFolder(const char* variable, const QString& path) {
 // whole heap goes at exit, where nothing may be left.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libmozjs-102.so\n"; }
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     MakePathArgumentsAbsolute(argc, argv);
     // Everything the run writes stays in one temporary folder: settings, data, Qt's runtime folder,
@@ -135,6 +137,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ZebSetHotKeyBackend(&services.hotKeys);
     if (ZebJSCreateContext() != 0) std::abort();
     g_services = &services;
+    // One load of every kind of element first: the process-wide tables the elements use (timers,
+    // hot keys, fonts, texts) come into being now, so they outlive the context's end at exit.
+    static const char kWarmUp[] =
+        "<widget><window name=\"w\"><image src=\"Images/dot.png\"/><text data=\"t\"/><textarea/>"
+        "</window><timer interval=\"1\" ticking=\"1\">x();</timer><hotkey key=\"F7\" onKeyDown=\"x();\"/>"
+        "<preference name=\"p\"/><about-box><about-text data=\"a\"/></about-box></widget>";
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(kWarmUp), sizeof kWarmUp - 1);
     // The context goes at exit before the services and the application it uses.
     std::atexit([] {
         g_services = nullptr;
