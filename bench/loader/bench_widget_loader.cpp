@@ -6,7 +6,8 @@
 // objects (the neutral script-object factory), then also without pictures (no src), then also without
 // views and windows (the neutral element factory). With the parse alone that gives five figures whose
 // differences are the shares of parse, element objects, views, pictures and script objects.
-// Each iteration loads into a fresh runtime; tearing it down is not timed.
+// Each load goes into a fresh runtime; tearing it down is not timed. BM_LoadPhases runs all of them
+// in each iteration, so the shares come from one stretch of the shared machine.
 #include <benchmark/benchmark.h>
 #include <js/GCAPI.h>
 #include <libxml/parser.h>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -93,7 +95,10 @@ Setup* g_setup = nullptr;
 
 enum class Phases { kAll, kNoScriptObjects, kNoPictures, kNoViews };
 
-void Load(benchmark::State& state, Phases phases) {
+using Clock = std::chrono::steady_clock;
+
+// One load of the phases' variant into a fresh runtime; the time of the load alone, in ms.
+double LoadOnce(Phases phases) {
     Setup& setup = *g_setup;
     ZebSetElementFactory(phases == Phases::kNoViews ? nullptr : &setup.elements);
     ZebSetScriptObjectFactory(phases == Phases::kAll ? setup.scriptObjects : nullptr);
@@ -101,25 +106,49 @@ void Load(benchmark::State& state, Phases phases) {
                                ? setup.withPictures
                                : setup.withoutPictures;
     const QZString path((setup.folder.path().toStdString() + "/main.zeb").c_str());
-    for (auto _ : state) {
-        auto runtime = std::make_unique<ZebWidgetRuntime>();
-        ZebSetLogContext(runtime.get());
-        ZebWidgetLoader loader(path, path);
-        QZString required;
-        if (loader.ReadWidget(text, *runtime, QZString("2.1"), required, -1) != ZebWidgetLoader::kLoaded)
-            state.SkipWithError("the description did not load");
-        state.PauseTiming();
-        runtime->DeleteAllElements();
-        ZebSetLogContext(&ZebWidgetRuntime::Instance());
-        runtime.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // What the last load's script objects left behind goes before the next load.
-        JS_GC(ZebJSGetContext()->GetContext(), JS::GCReason::API);
-        ZebJSGetContext()->DeleteFinalizedElements();
-        state.ResumeTiming();
-    }
+    auto runtime = std::make_unique<ZebWidgetRuntime>();
+    ZebSetLogContext(runtime.get());
+    const Clock::time_point start = Clock::now();
+    ZebWidgetLoader loader(path, path);
+    QZString required;
+    const int code = loader.ReadWidget(text, *runtime, QZString("2.1"), required, -1);
+    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    runtime->DeleteAllElements();
+    ZebSetLogContext(&ZebWidgetRuntime::Instance());
+    runtime.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What the last load's script objects left behind goes before the next load.
+    JS_GC(ZebJSGetContext()->GetContext(), JS::GCReason::API);
+    ZebJSGetContext()->DeleteFinalizedElements();
     ZebSetScriptObjectFactory(setup.scriptObjects);
     ZebSetElementFactory(&setup.elements);
+    return code == ZebWidgetLoader::kLoaded ? elapsed : -1.0;
+}
+
+double ParseOnce() {
+    const Clock::time_point start = Clock::now();
+    QZXMLDocument document;
+    benchmark::DoNotOptimize(document.Parse(g_setup->withPictures).code);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double ParseLibxml2Once() {
+    const std::string& bytes = g_setup->bytes;
+    const Clock::time_point start = Clock::now();
+    xmlDocPtr document =
+        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "main.zeb", nullptr, XML_PARSE_NONET);
+    benchmark::DoNotOptimize(document);
+    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    xmlFreeDoc(document);
+    return elapsed;
+}
+
+void Load(benchmark::State& state, Phases phases) {
+    for (auto _ : state) {
+        const double elapsed = LoadOnce(phases);
+        if (elapsed < 0) state.SkipWithError("the description did not load");
+        state.SetIterationTime(elapsed / 1000.0);
+    }
 }
 
 void BM_LoadWidget(benchmark::State& state) { Load(state, Phases::kAll); }
@@ -128,28 +157,45 @@ void BM_LoadWithoutPictures(benchmark::State& state) { Load(state, Phases::kNoPi
 void BM_LoadWithoutViews(benchmark::State& state) { Load(state, Phases::kNoViews); }
 
 void BM_ParseEngine(benchmark::State& state) {
-    for (auto _ : state) {
-        QZXMLDocument document;
-        benchmark::DoNotOptimize(document.Parse(g_setup->withPictures).code);
-    }
+    for (auto _ : state) state.SetIterationTime(ParseOnce() / 1000.0);
 }
 
 void BM_ParseLibxml2(benchmark::State& state) {
-    const std::string& bytes = g_setup->bytes;
-    for (auto _ : state) {
-        xmlDocPtr document =
-            xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "main.zeb", nullptr, XML_PARSE_NONET);
-        benchmark::DoNotOptimize(document);
-        xmlFreeDoc(document);
-    }
+    for (auto _ : state) state.SetIterationTime(ParseLibxml2Once() / 1000.0);
 }
 
-BENCHMARK(BM_LoadWidget)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadWithoutScriptObjects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadWithoutPictures)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadWithoutViews)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseEngine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseLibxml2)->Unit(benchmark::kMillisecond);
+// All six one after the other in every iteration, so that the machine's load weighs on each alike:
+// the counters are the mean time of each phase in ms, its share of the whole load in %, and the
+// load's ratios to the two parses.
+void BM_LoadPhases(benchmark::State& state) {
+    double parse = 0, libxml2 = 0, objects = 0, views = 0, pictures = 0, all = 0;
+    for (auto _ : state) {
+        parse += ParseOnce();
+        libxml2 += ParseLibxml2Once();
+        objects += LoadOnce(Phases::kNoViews);
+        views += LoadOnce(Phases::kNoPictures);
+        pictures += LoadOnce(Phases::kNoScriptObjects);
+        all += LoadOnce(Phases::kAll);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    const double shares[] = {parse, objects - parse, views - objects, pictures - views, all - pictures};
+    const char* names[] = {"parse", "objects", "views", "pictures", "scripts"};
+    for (int i = 0; i < 5; ++i) {
+        state.counters[std::string(names[i]) + "_ms"] = shares[i] / n;
+        state.counters[std::string(names[i]) + "_%"] = 100.0 * shares[i] / all;
+    }
+    state.counters["load_ms"] = all / n;
+    state.counters["load/parse"] = all / parse;
+    state.counters["load/libxml2"] = all / libxml2;
+}
+
+BENCHMARK(BM_LoadWidget)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseEngine)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLibxml2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithoutScriptObjects)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithoutPictures)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithoutViews)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPhases)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -90,9 +90,11 @@ void SetFolder(const char* variable, const QString& path) {
 
 // The script engine keeps memory it allocated with malloc referenced only from its own mapped
 // garbage-collected heap, which the leak checker does not scan; between inputs that memory looks
-// leaked. Leaks whose allocation passes through the engine are its own business; the engine's
-// whole heap goes at exit, where nothing may be left.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmozjs-102.so\n"; }
+// leaked. fontconfig keeps what it matched for a font family the first time in caches of the same
+// kind. Leaks whose allocation passes through either are theirs; ours are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libmozjs-102.so\nleak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
