@@ -92,6 +92,7 @@ void SetFolder(const char* variable, const QString& path) {
 // garbage-collected heap, which the leak checker does not scan; between inputs that memory looks
 // leaked. fontconfig keeps what it matched for a font family the first time in caches of the same
 // kind. Leaks whose allocation passes through either are theirs; ours are still reported.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libmozjs-102.so\nleak:libfontconfig.so\n";
 }
