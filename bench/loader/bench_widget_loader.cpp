@@ -20,12 +20,15 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/QZXMLDocument.h"
 #include "core/ZebElementFactory.h"
 #include "core/ZebLogContext.h"
+#include "core/ZebObjImage.h"
 #include "core/ZebScriptObjectFactory.h"
 #include "core/ZebWidgetLoader.h"
 #include "core/ZebWidgetRuntime.h"
@@ -97,8 +100,10 @@ enum class Phases { kAll, kNoScriptObjects, kNoPictures, kNoViews };
 
 using Clock = std::chrono::steady_clock;
 
-// One load of the phases' variant into a fresh runtime; the time of the load alone, in ms.
-double LoadOnce(Phases phases) {
+// One load of the phases' variant into a fresh runtime; the time of the load alone, in ms. Pictures
+// are decoded when first used (the first render after the load); with decodeMs, that is done and
+// timed for every image right after the load.
+double LoadOnce(Phases phases, double* decodeMs = nullptr) {
     Setup& setup = *g_setup;
     ZebSetElementFactory(phases == Phases::kNoViews ? nullptr : &setup.elements);
     ZebSetScriptObjectFactory(phases == Phases::kAll ? setup.scriptObjects : nullptr);
@@ -113,6 +118,20 @@ double LoadOnce(Phases phases) {
     QZString required;
     const int code = loader.ReadWidget(text, *runtime, QZString("2.1"), required, -1);
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (decodeMs != nullptr) {
+        const Clock::time_point decodeStart = Clock::now();
+        std::vector<ZebWindowElement*> windows;
+        runtime->GetAllWindows(windows);
+        std::multimap<int, ZebViewElement*> views;
+        for (const ZebWindowElement* window : windows) {
+            runtime->CollectObjectsOfWindow(window, views);
+            for (const auto& [zOrder, view] : views) {
+                if (view->GetKind() == ZebObject::kKindImage)
+                    benchmark::DoNotOptimize(static_cast<ZebObjImage*>(view)->GetSrcWidth());
+            }
+        }
+        *decodeMs += std::chrono::duration<double, std::milli>(Clock::now() - decodeStart).count();
+    }
     runtime->DeleteAllElements();
     ZebSetLogContext(&ZebWidgetRuntime::Instance());
     runtime.reset();
@@ -165,17 +184,17 @@ void BM_ParseLibxml2(benchmark::State& state) {
 }
 
 // All six one after the other in every iteration, so that the machine's load weighs on each alike:
-// the counters are the mean time of each phase in ms, its share of the whole load in %, and the
-// load's ratios to the two parses.
+// the counters are the mean time of each phase in ms, its share of the whole load in %, the load's
+// ratios to the two parses, and the decoding of the 200 pictures at their first use after the load.
 void BM_LoadPhases(benchmark::State& state) {
-    double parse = 0, libxml2 = 0, objects = 0, views = 0, pictures = 0, all = 0;
+    double parse = 0, libxml2 = 0, objects = 0, views = 0, pictures = 0, all = 0, decode = 0;
     for (auto _ : state) {
         parse += ParseOnce();
         libxml2 += ParseLibxml2Once();
         objects += LoadOnce(Phases::kNoViews);
         views += LoadOnce(Phases::kNoPictures);
         pictures += LoadOnce(Phases::kNoScriptObjects);
-        all += LoadOnce(Phases::kAll);
+        all += LoadOnce(Phases::kAll, &decode);
     }
     const auto n = static_cast<double>(state.iterations());
     const double shares[] = {parse, objects - parse, views - objects, pictures - views, all - pictures};
@@ -185,6 +204,7 @@ void BM_LoadPhases(benchmark::State& state) {
         state.counters[std::string(names[i]) + "_%"] = 100.0 * shares[i] / all;
     }
     state.counters["load_ms"] = all / n;
+    state.counters["decode_ms"] = decode / n;
     state.counters["load/parse"] = all / parse;
     state.counters["load/libxml2"] = all / libxml2;
 }
