@@ -119,8 +119,9 @@ TEST(ZebRunCommandTest, EndlessOutputAndEndlessCommandsAreEnded) {
 // Without the shell every command logs the line and gives nothing.
 TEST(ZebRunCommandTest, AMissingShellGivesEmptyOutput) {
     LogCapture log;
-    ZebShellProcess::SetShellPath("/nonexistent/bin/sh");
+    const std::string previous = ZebShellProcess::SetShellPath("/nonexistent/bin/sh");
     EXPECT_EQ(RunCommand("echo hi"), "");
+    ZebShellProcess::SetShellPath(previous);
     EXPECT_EQ(log.Of("error"),
               std::vector<std::string>{
                   "Cannot find shell (/nonexistent/bin/sh).  You may need to repair your installation."});

@@ -70,7 +70,10 @@ TEST_F(DesktopTest, DocumentsOpenWithTheirPathAsOneArgumentAndNoShell) {
 TEST_F(DesktopTest, AddressesWithoutASchemeGetHttp) {
     EXPECT_TRUE(ZebOpenURL(QZString("www.example.com/a b?q=1")));
     EXPECT_TRUE(ZebOpenURL(QZString("ftp://files.example.com/x")));
-    EXPECT_EQ(NewOpenCalls(2), (Calls{{"http://www.example.com/a%20b?q=1"}, {"ftp://files.example.com/x"}}));
+    // Each address starts its own xdg-open, so the two may record themselves in either order.
+    Calls calls = NewOpenCalls(2);
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (Calls{{"ftp://files.example.com/x"}, {"http://www.example.com/a%20b?q=1"}}));
 }
 
 TEST_F(DesktopTest, RevealSelectsTheItemThroughTheFileManager) {
