@@ -8,6 +8,7 @@
 #include "render/QZImage.h"
 #include "render/QZWindow.h"
 #include "render/SlideAnimation.h"
+#include "render/ZebDrawingLimits.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ QRect QZImage::ClipInWindow(const QRect& frame) const {
 
 void QZImage::BuildScaledBitmap(int width, int height) {
     m_scaled = QImage();
-    if (m_frames.empty() || width <= 0 || height <= 0) return;
+    // A copy larger than drawing allocates is not made: the view then draws nothing.
+    if (m_frames.empty() || !ZebIsDrawableSize(QSize(width, height))) return;
     const QImage& picture = m_frames[static_cast<std::size_t>(m_currentFrame)];
     if (picture.isNull()) return;
     if (m_fillMode == kFillTile) {

@@ -9,6 +9,7 @@
 
 #include "render/QZCapsLockBalloon.h"
 #include "render/QZWindow.h"
+#include "render/ZebDrawingLimits.h"
 #include "render/ZebFontCache.h"
 #include "render/ZebFontFamily.h"
 #include "render/ZebQtString.h"
@@ -357,7 +358,10 @@ void QZTextArea::Draw(QPainter& painter) {
     const QRect textRect = GetTextRect().translated(-frame.topLeft());
     const PictureKey key{frame.size(), m_bgColor, GetOpacity(), m_scrollBarVisible};
     if (m_picture.size() != frame.size()) {
-        m_picture = QImage(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        // Beyond what drawing allocates, the frame is drawn straight into the window's image.
+        m_picture = ZebIsDrawableSize(frame.size())
+                        ? QImage(frame.size(), QImage::Format_ARGB32_Premultiplied)
+                        : QImage();
         m_pictureKey = PictureKey{};
     }
     QRect textDirty = m_edit.TakeChangedRect();

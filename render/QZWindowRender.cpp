@@ -5,6 +5,7 @@
 #include "core/ZebLog.h"
 #include "render/QZContainerView.h"
 #include "render/QZWindow.h"
+#include "render/ZebDrawingLimits.h"
 
 QPoint QZWindow::GetOrigin() { return GetWindowRect().topLeft(); }
 
@@ -29,6 +30,8 @@ void QZWindow::Render() {
     m_contentRect = QRect(QPoint(0, 0), size);
     // Nothing to show: the window keeps the image it has.
     if (size.width() <= 0 || size.height() <= 0 || m_root == nullptr || m_surface == nullptr) return;
+    // Larger than any screen: the window keeps the image it has rather than allocate that much.
+    if (!ZebIsDrawableSize(size)) return;
     // Two images take turns: the surface keeps the one presented last, and the other is drawn into
     // without a new allocation for every frame.
     QImage& image = m_renderImages[m_nextRenderImage];
