@@ -23,7 +23,7 @@ namespace {
 template <int (ZebObject::*Get)() const, void (ZebObject::*Set)(int)>
 bool SetInteger(ZebJSPropertyAccess& access, ZebObject& element) {
     int value = 0;
-    if (!access.ToInt(value)) return false;
+    if (!access.ToBoundedInt(value)) return false;
     if (value != (element.*Get)()) {
         (element.*Set)(value);
         access.SetChanged();

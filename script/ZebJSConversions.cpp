@@ -8,6 +8,7 @@
 #include <js/String.h>
 #include <js/Utility.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -116,6 +117,20 @@ bool ZebJSValueToInt(JSContext* cx, JS::HandleValue value, int& result) {
     } else {
         result = JS::ToInt32(number);
     }
+    return true;
+}
+
+bool ZebJSValueToBoundedInt(JSContext* cx, JS::HandleValue value, int& result) {
+    if (value.isInt32()) {
+        result = std::clamp(value.toInt32(), -kZebJSMaxMagnitude, kZebJSMaxMagnitude);
+        return true;
+    }
+    double number = 0.0;
+    if (!JS::ToNumber(cx, value, &number)) return false;
+    // Held before it becomes an integer, so a huge value stays at its own end of the range.
+    constexpr double kLimit = kZebJSMaxMagnitude;
+    const double rounded = std::isnan(number) ? 0.0 : std::clamp(std::floor(number + 0.5), -kLimit, kLimit);
+    result = static_cast<int>(rounded);
     return true;
 }
 

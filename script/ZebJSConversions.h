@@ -37,6 +37,13 @@ double ZebJSValueToNumber(JSContext* cx, JS::HandleValue value);
 // for did; NaN, infinities and values outside 32 bits take the engine's ToInt32 (NaN gives 0).
 ZEB_JS_RESULT ZebJSValueToInt(JSContext* cx, JS::HandleValue value, int& result);
 
+// The largest magnitude of the positions, sizes and counts scripts give elements: every sum or
+// product of a few of them that drawing computes stays inside 32 bits.
+inline constexpr int kZebJSMaxMagnitude = 1 << 24;
+// The integer form (whole numbers round half up), held to -kZebJSMaxMagnitude..kZebJSMaxMagnitude;
+// NaN gives 0, a value beyond the range (infinities too) the range's end on its side.
+ZEB_JS_RESULT ZebJSValueToBoundedInt(JSContext* cx, JS::HandleValue value, int& result);
+
 // For an object, its class name ("Window", "Array"); otherwise the engine's type name ("number",
 // "string", "object" for null).
 QZString ZebJSTypeName(JSContext* cx, JS::HandleValue value);

@@ -55,7 +55,7 @@ bool SetUseFileIcon(ZebJSPropertyAccess& access, ZebObjImage& image) {
 template <class Setter>
 bool SetInteger(ZebJSPropertyAccess& access, ZebObjImage& image, Setter set) {
     int value = 0;
-    if (!access.ToInt(value)) return false;
+    if (!access.ToBoundedInt(value)) return false;
     (image.*set)(value);
     return true;
 }

@@ -60,6 +60,8 @@ public:
         }
         return ZebJSValueToInt(m_cx, m_value, result);
     }
+    // An integer for a position, size or count: held to what drawing can add up (kZebJSMaxMagnitude).
+    ZEB_JS_RESULT ToBoundedInt(int& result) { return ZebJSValueToBoundedInt(m_cx, m_value, result); }
     double ToNumber() { return ZebJSValueToNumber(m_cx, m_value); }
     bool ToBool() const noexcept { return JS::ToBoolean(m_value); }
     ZEB_JS_RESULT ToText(QZString& text) { return ZebJSValueToText(m_cx, m_value, text); }

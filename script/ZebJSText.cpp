@@ -49,7 +49,7 @@ bool ZebJSTextSpec::Set(ZebJSPropertyAccess& access, Native& text, int id) {
             return SetText(access, text, &ZebObjText::SetFont);
         case kSize: {
             int size = 0;
-            if (!access.ToInt(size)) return false;
+            if (!access.ToBoundedInt(size)) return false;
             if (size != text.GetSize()) text.SetSize(size);
             return true;
         }
@@ -63,7 +63,7 @@ bool ZebJSTextSpec::Set(ZebJSPropertyAccess& access, Native& text, int id) {
             return SetText(access, text, &ZebObjText::SetColor);
         case kZebJSIdBgOpacity: {
             int opacity = 0;
-            if (!access.ToInt(opacity)) return false;
+            if (!access.ToBoundedInt(opacity)) return false;
             text.SetBgOpacity(opacity);
             return true;
         }

@@ -17,7 +17,7 @@ bool SetText(ZebJSPropertyAccess& access, ZebObjTextArea& area,
 template <class Setter>
 bool SetInteger(ZebJSPropertyAccess& access, ZebObjTextArea& area, Setter set) {
     int value = 0;
-    if (!access.ToInt(value)) return false;
+    if (!access.ToBoundedInt(value)) return false;
     (area.*set)(value);
     return true;
 }
@@ -78,7 +78,7 @@ bool ZebJSTextAreaSpec::Set(ZebJSPropertyAccess& access, Native& area, int id) {
         }
         case kSize: {
             int size = 0;
-            if (!access.ToInt(size)) return false;
+            if (!access.ToBoundedInt(size)) return false;
             if (size != area.GetSize()) area.SetSize(size);
             return true;
         }
@@ -128,7 +128,8 @@ bool ZebJSTextAreaSpec::Select(JSContext* cx, unsigned argc, JS::Value* vp) {
             if (args.length() == 2) {
                 int start = 0;
                 int end = 0;
-                if (!ZebJSValueToInt(cx, args[0], start) || !ZebJSValueToInt(cx, args[1], end)) return false;
+                if (!ZebJSValueToBoundedInt(cx, args[0], start) || !ZebJSValueToBoundedInt(cx, args[1], end))
+                    return false;
                 (void)area.Select(start, end);
             }
             return ZebJSStringValue(cx, area.GetSelection(), args.rval());

@@ -40,6 +40,9 @@ TEST_F(ZebJSCommonPropertiesTest, ValuesGoToTheElementAndReadBackFromIt) {
     const Row rows[] = {
         {"img.hOffset = 12.6", "img.hOffset", "13", [](const ZebObject& e) { return e.GetHOffset() == 13; }},
         {"img.vOffset = '-4'", "img.vOffset", "-4", [](const ZebObject& e) { return e.GetVOffset() == -4; }},
+        // Beyond what drawing can add up, a position stays at the end of its range.
+        {"img.hOffset = 2147483648", "img.hOffset", "16777216",
+         [](const ZebObject& e) { return e.GetHOffset() == 16777216; }},
         {"img.width = 30", "img.width", "30", [](const ZebObject& e) { return e.GetWidth() == 30; }},
         {"img.height = 40", "img.height", "40", [](const ZebObject& e) { return e.GetHeight() == 40; }},
         {"img.zOrder = 3", "img.zOrder", "3", [](const ZebObject& e) { return e.GetZOrder() == 3; }},

@@ -70,6 +70,30 @@ TEST_F(ZebJSConversionsTest, IntegersRoundHalfUpAndOutOfRangeValuesWrap) {
     JS_ClearPendingException(Cx());
 }
 
+TEST_F(ZebJSConversionsTest, PositionsAndSizesStayWithinWhatDrawingCanAddUp) {
+    struct Row {
+        const char* expression;
+        int integer;
+    };
+    const Row rows[] = {
+        {"10.5", 11},
+        {"-3", -3},
+        {"NaN", 0},
+        {"'x'", 0},
+        {"16777216", 16777216},
+        {"2147483648", kZebJSMaxMagnitude},
+        {"-1e300", -kZebJSMaxMagnitude},
+        {"Infinity", kZebJSMaxMagnitude},
+        {"-2147483648", -kZebJSMaxMagnitude},
+    };
+    for (const Row& row : rows) {
+        JS::RootedValue value(Cx(), Value(row.expression));
+        int result = -99;
+        ASSERT_TRUE(ZebJSValueToBoundedInt(Cx(), value, result)) << row.expression;
+        EXPECT_EQ(result, row.integer) << row.expression;
+    }
+}
+
 TEST_F(ZebJSConversionsTest, TypeNames) {
     struct Row {
         const char* expression;
