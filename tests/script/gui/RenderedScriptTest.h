@@ -5,6 +5,10 @@
 // animations run through their time at once; the milliseconds an animation slept are what the clock
 // advanced. A test may make the text areas' views
 // itself (textAreaViews).
+// The engine's headers before Qt's, whose keyword macros would break them.
+#include <jsapi.h>
+#include <jsfriendapi.h>
+
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>

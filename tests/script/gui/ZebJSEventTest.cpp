@@ -1,6 +1,6 @@
-// system.event through a real window on the offscreen platform: input sent to the window becomes
-// the current event, the view's element runs its script handler, and the handler reads the event's
-// fields from system.event at that moment.
+// system.event through a real widget window on the offscreen platform: input sent to the window
+// becomes the current event, the element under it (an image, or the window itself for keys) runs its
+// script handler, and the handler reads the event's fields from system.event at that moment.
 #include "script/ZebJSEvent.h"
 
 #include <gtest/gtest.h>
@@ -14,78 +14,56 @@
 #include <string>
 #include <vector>
 
-#include "ScriptTestSupport.h"
+#include "RenderedScriptTest.h"
 #include "core/ZebWidgetRuntime.h"
-#include "render/QZWindow.h"
+#include "render/QZWidgetWindow.h"
 #include "render/ZebEvent.h"
 #include "render/ZebInputState.h"
-#include "script/ZebJSImage.h"
-#include "script/ZebJSText.h"
-#include "tests/render/gui/ViewTestSupport.h"
+#include "script/ZebJSWindow.h"
 
 namespace {
 
-using script_test::ScriptTest;
 using Strings = std::vector<std::string>;
 
-// A window that hands its own key events to one element (a text's), as a widget window hands them to its
-// window element.
-class KeyWindow final : public QZWindow {
-public:
-    void OnKeyDown() override { Raise("onKeyDown"); }
-    void OnKeyUp() override { Raise("onKeyUp"); }
-    ZebObject* keyElement = nullptr;
-
-private:
-    void Raise(const char* event) {
-        if (keyElement != nullptr)
-            ZebWidgetRuntime::Instance().TriggerEvent(keyElement, QZString(event), false);
-    }
-};
-
-class ZebJSEventTest : public ScriptTest {
+// A widget window made by the script, with an image in it; the handlers write the fields of
+// system.event they are asked for into `seen`.
+class ZebJSEventTest : public script_test::RenderedScriptTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
+        RenderedScriptTest::SetUp();
         ZebEvent::ResetClickCounting();
         ZebEvent::Current() = ZebEvent();
         ZebInputState::Get().SetDoubleClickTime(500);
-        ASSERT_TRUE(window.Create());
-        window.SetFrame(QRect(100, 200, 10, 10));
-        // Every handler writes the fields it is asked for into `seen`.
-        ASSERT_TRUE(Run(
-            "var seen = []; var img = makeImage(); var txt = makeText();"
+        const std::string picture = WritePng("box.png", 20, 20);
+        const std::string script =
+            "var seen = []; var w = new Window(); var img = new Image(w); img.src = '" + picture +
+            "'; img.hOffset = 10; img.vOffset = 10; img.tracking = 'rectangle';"
             "function note(fields) { return function () { seen.push(fields.map(function (f) {"
             "  var v = system.event[f]; return f + '=' + (Array.isArray(v) ? '[' + v.join('|') + ']' : v);"
-            "}).join(' ')); }; }"));
-        element = NativeOf<ZebJSImage>("img");
-        ASSERT_NE(element, nullptr);
-        view = viewtest::Make<viewtest::BoxView>(element, QColor(Qt::red), QSize(20, 20));
-        view->SetPosition(QPoint(10, 10));
-        window.AddView(view.Get());
-        window.keyElement = NativeOf<ZebJSText>("txt");
-        window.Render();
+            "}).join(' ')); }; }";
+        ASSERT_TRUE(Run(script.c_str()));
+        window = QZWidgetWindow::Of(NativeOf<ZebJSWindow>("w"));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsCreated());
     }
     void TearDown() override {
-        window.Destroy();
-        view = QZRef<QZView>();
         ZebInputState::Get().SetDoubleClickTime(0);
-        ScriptTest::TearDown();
+        RenderedScriptTest::TearDown();
     }
 
     void Mouse(QEvent::Type type, QPoint local, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         time += 10;
-        const QPoint global = window.GetWindowRect().topLeft() + local;
+        const QPoint global = window->GetWindowRect().topLeft() + local;
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
         QMouseEvent event(type, QPointF(local), QPointF(global),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
         event.setTimestamp(time);
-        QCoreApplication::sendEvent(window.GetSurface(), &event);
+        QCoreApplication::sendEvent(window->GetSurface(), &event);
     }
     void Key(QEvent::Type type, int key, const QString& text,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QKeyEvent event(type, key, modifiers, text);
-        QCoreApplication::sendEvent(window.GetSurface(), &event);
+        QCoreApplication::sendEvent(window->GetSurface(), &event);
     }
     Strings Seen() {
         Strings seen;
@@ -94,9 +72,7 @@ protected:
         return seen;
     }
 
-    KeyWindow window;
-    ZebViewElement* element = nullptr;
-    QZRef<QZView> view;
+    QZWidgetWindow* window = nullptr;
     unsigned long time = 100000;
 };
 
@@ -107,7 +83,7 @@ TEST_F(ZebJSEventTest, MouseEventsShowTheirPointsInEveryFrameTheirClicksAndModif
             "'clickCount', 'modifiers']);"
             "img.onMouseUp = note(['type', 'clickCount', 'modifiers']);"
             "img.onMultiClick = note(['type', 'clickCount']);"));
-    const QPoint origin = window.GetWindowRect().topLeft();
+    const QPoint origin = window->GetWindowRect().topLeft();
     const std::string screen =
         "screenX=" + std::to_string(origin.x() + 15) + " screenY=" + std::to_string(origin.y() + 12);
     Mouse(QEvent::MouseMove, {15, 12});
@@ -128,14 +104,14 @@ TEST_F(ZebJSEventTest, MouseEventsShowTheirPointsInEveryFrameTheirClicksAndModif
     ASSERT_TRUE(Run("seen = [];"));
     QWheelEvent wheel(QPointF(15, 12), QPointF(origin + QPoint(15, 12)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window.GetSurface(), &wheel);
+    QCoreApplication::sendEvent(window->GetSurface(), &wheel);
     EXPECT_EQ(Eval("[system.event.type, system.event.x].join()"), "mouseup,6");
 }
 
 TEST_F(ZebJSEventTest, KeyEventsShowTheCharacterItsKeyNameAndCapsLockHeld) {
     ASSERT_TRUE(
-        Run("txt.onKeyDown = note(['type', 'key', 'keyString', 'modifiers', 'clickCount']);"
-            "txt.onKeyUp = note(['type', 'keyString']);"));
+        Run("w.onKeyDown = note(['type', 'key', 'keyString', 'modifiers', 'clickCount']);"
+            "w.onKeyUp = note(['type', 'keyString']);"));
     Key(QEvent::KeyPress, Qt::Key_Return, "\r");
     Key(QEvent::KeyRelease, Qt::Key_Return, "\r");
     Key(QEvent::KeyPress, Qt::Key_CapsLock, "");
@@ -155,12 +131,12 @@ TEST_F(ZebJSEventTest, DuringADragDataListsTheKindAndTheItemsInScriptForm) {
     files.setUrls({QUrl::fromLocalFile("/home/u/a b.txt"), QUrl::fromLocalFile("/home/u/folder/")});
     auto drag = [&](QEvent::Type type, QMimeData& data) {
         QDragMoveEvent event(QPoint(15, 15), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier, type);
-        QCoreApplication::sendEvent(window.GetSurface(), &event);
+        QCoreApplication::sendEvent(window->GetSurface(), &event);
     };
     drag(QEvent::DragEnter, files);
     drag(QEvent::DragMove, files);
     QDropEvent drop(QPointF(15, 15), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.GetSurface(), &drop);
+    QCoreApplication::sendEvent(window->GetSurface(), &drop);
     QMimeData text;
     text.setText("dragged words");
     drag(QEvent::DragEnter, text);
@@ -169,7 +145,7 @@ TEST_F(ZebJSEventTest, DuringADragDataListsTheKindAndTheItemsInScriptForm) {
     EXPECT_EQ(Seen(), (Strings{inFiles, inFiles + " type=unknown", inFiles, "data=[string|dragged words]"}));
     EXPECT_EQ(Eval("system.event.data"), "string,dragged words");
     QDragLeaveEvent leave;
-    QCoreApplication::sendEvent(window.GetSurface(), &leave);
+    QCoreApplication::sendEvent(window->GetSurface(), &leave);
     EXPECT_EQ(Eval("typeof system.event.data"), "undefined");  // no drag, no message
 }
 

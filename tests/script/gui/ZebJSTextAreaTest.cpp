@@ -1,15 +1,20 @@
-// The TextArea class against a text-area view that records what it is asked: its own properties,
-// which of them read back from the element, and the argument forms of focus, select,
-// replaceSelection and rejectKeyPress.
+// The TextArea class against a text-area view that records what it is asked (its own properties,
+// which of them read back from the element, the argument forms of focus, select, replaceSelection
+// and rejectKeyPress), and on the engine's own text area in a widget window that gets real keys.
 #include "script/ZebJSTextArea.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <string>
 #include <vector>
 
 #include "RenderedScriptTest.h"
+#include "render/QZTextArea.h"
 #include "render/QZView.h"
+#include "render/QZWidgetWindow.h"
+#include "script/ZebJSWindow.h"
 
 namespace {
 
@@ -144,3 +149,37 @@ TEST_F(ZebJSTextAreaTest, AnUndeclaredPropertyIsALoggedLineThatStopsTheScript) {
 }
 
 }  // namespace
+
+// The same class on the engine's own text area, in a widget window that gets real keys.
+class ZebJSRealTextAreaTest : public script_test::RenderedScriptTest {};
+
+TEST_F(ZebJSRealTextAreaTest, ScriptsEditSelectAndRejectKeysOfARealTextArea) {
+    ASSERT_TRUE(
+        Run("var w = new Window(); var ta = new TextArea(w); ta.width = 200; ta.height = 60;"
+            "ta.data = 'one\\ntwo'; ta.focus();"
+            "ta.onKeyPress = function () { if (system.event.key === 'x') ta.rejectKeyPress(); };"));
+    ZebObjTextArea* area = NativeOf<ZebJSTextArea>("ta");
+    auto* view = dynamic_cast<QZTextArea*>(area->GetView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Eval("escape(ta.data)"), "one%0Dtwo");  // paragraphs as widgets read them
+    EXPECT_TRUE(view->HasKeyFocus());
+    EXPECT_EQ(Eval("ta.select(0, 3)"), "one");
+    ASSERT_TRUE(Run("ta.replaceSelection('ONE');"));
+    EXPECT_EQ(Eval("escape(ta.data)"), "ONE%0Dtwo");
+
+    QZWidgetWindow* window = QZWidgetWindow::Of(NativeOf<ZebJSWindow>("w"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Run("ta.select(3, 3);"));
+    for (const char* typed : {"x", "y"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X + (typed[0] - 'x'), Qt::NoModifier, QString(typed));
+        QCoreApplication::sendEvent(window->GetSurface(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X + (typed[0] - 'x'), Qt::NoModifier, QString(typed));
+        QCoreApplication::sendEvent(window->GetSurface(), &release);
+    }
+    EXPECT_EQ(Eval("escape(ta.data)"), "ONEy%0Dtwo");  // the x was turned away by the handler
+    ASSERT_TRUE(Run("ta.editable = false; ta.secure = true; ta.scrollbar = false; ta.lines = 2;"));
+    EXPECT_FALSE(view->GetEditable());
+    EXPECT_TRUE(view->IsSecure());
+    EXPECT_EQ(view->GetLines(), 2);
+    EXPECT_EQ(Eval("[ta.editable, ta.scrollbar, ta.secure].join()"), "false,false,true");
+}
