@@ -10,6 +10,7 @@
 #include "ScriptTestSupport.h"
 #include "core/ZebWidgetRuntime.h"
 #include "script/ZebJSImage.h"
+#include "script/ZebJSWindow.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(ZebJSMenuItemTest, PropertiesGoToTheItemAndReadBackFromIt) {
     EXPECT_EQ(Eval("m.onSelect"), "function () { picked++; }");
 }
 
-TEST_F(ZebJSMenuItemTest, AnItemListedByAnElementLivesAsLongAsItsOwner) {
+TEST_F(ZebJSMenuItemTest, AnItemListedByAnImageOrAWindowLivesAsLongAsItsOwner) {
     ASSERT_TRUE(
         Run("var img = makeImage(); (function () { var m = new MenuItem(); m.title = 'kept'; "
             "img.contextMenuItems "
@@ -64,6 +65,15 @@ TEST_F(ZebJSMenuItemTest, AnItemListedByAnElementLivesAsLongAsItsOwner) {
     EXPECT_EQ(image->GetContextMenuItems()[0]->GetTitle(), "kept");
     ASSERT_TRUE(Run("gcNow(); img.contextMenuItems = [];"));
     EXPECT_TRUE(image->GetContextMenuItems().empty());
+
+    // A window keeps the items of its own menu the same way.
+    ASSERT_TRUE(
+        Run("var win = makeWindow(); (function () { var m = new MenuItem(); m.title = 'win'; "
+            "win.contextMenuItems = m; })();"));
+    ZebObjWindow* window = NativeOf<ZebJSWindow>("win");
+    ASSERT_EQ(window->GetContextMenuItems().size(), 1u);
+    EXPECT_EQ(window->GetContextMenuItems()[0]->GetTitle(), "win");
+    EXPECT_EQ(Eval("win.contextMenuItems.title"), "win");
 }
 
 TEST_F(ZebJSMenuItemTest, UndeclaredPropertiesAreRefusedWithTheItemLabel) {
