@@ -335,8 +335,15 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Qt's runtime folder, when the session names none, stays in a temporary folder removed at exit.
+    // Everything the run writes stays in one temporary folder removed at exit: the home and XDG
+    // folders (windows keep their positions in the settings store there), and Qt's runtime folder
+    // when the session names none.
     static QTemporaryDir dir;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = dir.filePath(QString::fromLatin1(variable));
+        if (!QDir().mkdir(folder)) std::abort();
+        ::setenv(variable, folder.toLocal8Bit().constData(), 1);
+    }
     const QByteArray runtime = dir.filePath(QStringLiteral("runtime")).toLocal8Bit();
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr && QDir().mkdir(QString::fromLocal8Bit(runtime)) &&
         QFile::setPermissions(QString::fromLocal8Bit(runtime),
