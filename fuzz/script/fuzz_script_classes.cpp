@@ -330,6 +330,7 @@ ZebJSContext* g_host = nullptr;
 // what only its objects point to would count as leaked; what the engine allocates is left out of the
 // check (our allocations stay in it, the engine's library is not instrumented anyway). Fontconfig's
 // caches, made on the first text drawn, likewise.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libmozjs-102.so\nleak:libfontconfig.so\n";
 }
