@@ -11,7 +11,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "core/ZebLogTimestamp.h"
+#include "script/utilities/ZebLogTimestamp.h"
 #include "render/ZebQtString.h"
 #include "render/ZebWindowScriptHost.h"
 #include "shell/debug/QZCommandField.h"

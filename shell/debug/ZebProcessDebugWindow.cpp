@@ -14,7 +14,7 @@
 #include "core/ZebLocalizedString.h"
 #include "core/ZebLogContext.h"
 #include "core/ZebLogSink.h"
-#include "core/ZebLogTimestamp.h"
+#include "script/utilities/ZebLogTimestamp.h"
 #include "core/ZebRegistry.h"
 #include "core/ZebVersion.h"
 #include "platform/processqt/ZebQtCategoryLog.h"
