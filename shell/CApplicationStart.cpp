@@ -29,6 +29,7 @@
 #include "script/utilities/ZebUtilityServices.h"
 #include "shell/CApplication.h"
 #include "shell/CApplicationChildRecord.h"
+#include "shell/CApplicationTrayHost.h"
 #include "shell/QZMainWindow.h"
 #include "shell/ZebAutomationServer.h"
 #include "shell/ZebHandOver.h"
@@ -36,6 +37,7 @@
 #include "shell/ZebSavedPrefs.h"
 #include "shell/ZebShellHosts.h"
 #include "shell/ZebShellWindows.h"
+#include "shell/ZebSystemTrayWindow.h"
 #include "shell/ZebTrayEndpoint.h"
 #include "shell/ZebTrayIcon.h"
 #include "shell/debug/ZebProcessDebugWindow.h"
@@ -164,6 +166,7 @@ bool CApplication::StartManager(const ZebCommandLine& line) {
     });
     m_trayEndpoint->SetClosedHandler(
         [this](qz::IpcConnection& connection) { OnConnectionClosed(connection); });
+    ZebCreateSystemTrayWindow(std::make_unique<CApplicationTrayHost>(*this));
 
     const QZString running = ZebGetEngineVersion();
     QZString lastVersion;
@@ -223,6 +226,7 @@ int CApplication::ExitInstance() {
     }
     if (m_trayEndpoint) {
         ZebGetTrayIcon().RemoveTrayIcon();
+        ZebDestroySystemTrayWindow();
         SaveWidgetArray(Which::Loaded);
         SaveWidgetArray(Which::Recent);
         qz::IpcMessage quit;

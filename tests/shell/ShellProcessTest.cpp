@@ -88,6 +88,17 @@ TEST_F(ShellProcessTest, EqualVersionsRunNeitherTheUpdateNorTheFirstRun) {
     EXPECT_EQ(manager->EndSession(), 0);
 }
 
+TEST_F(ShellProcessTest, WithoutATrayTheManagerRunsAndSaysSoOnce) {
+    ZebRegWriteString(QZString("lastVersion"), QZString("2.1"));
+    auto manager = StartManager();
+    EXPECT_TRUE(manager->IsRunning());
+    const std::string output = manager->Output();
+    const size_t said = output.find("no notification area is available");
+    EXPECT_NE(said, std::string::npos) << output;
+    EXPECT_EQ(output.find("no notification area is available", said + 1), std::string::npos) << output;
+    EXPECT_EQ(manager->EndSession(), 0);
+}
+
 TEST_F(ShellProcessTest, ASecondStartHandsItsPathOverMadeAbsoluteAndEnds) {
     ZebRegWriteString(QZString("lastVersion"), QZString("2.1"));
     auto manager = StartManager();
