@@ -11,9 +11,9 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "script/utilities/ZebLogTimestamp.h"
 #include "render/ZebQtString.h"
 #include "render/ZebWindowScriptHost.h"
+#include "script/utilities/ZebLogTimestamp.h"
 #include "shell/debug/QZCommandField.h"
 #include "shell/debug/ZebDebugConsole.h"
 #include "shell/debug/ZebDialogUnits.h"

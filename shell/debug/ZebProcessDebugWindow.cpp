@@ -14,11 +14,11 @@
 #include "core/ZebLocalizedString.h"
 #include "core/ZebLogContext.h"
 #include "core/ZebLogSink.h"
-#include "script/utilities/ZebLogTimestamp.h"
 #include "core/ZebRegistry.h"
 #include "core/ZebVersion.h"
 #include "platform/processqt/ZebQtCategoryLog.h"
 #include "render/ZebQtString.h"
+#include "script/utilities/ZebLogTimestamp.h"
 #include "shell/debug/QZCommandField.h"
 #include "shell/debug/ZebDebugWindow.h"
 
