@@ -184,8 +184,9 @@ void ZebDebugWindow::WriteBatch() {
     elapsed.start();
     while (WriteLines(kLinesPerEdit)) {
         if (elapsed.elapsed() >= kFlushBudgetMs) {
-            // The rest after the event loop has turned.
-            if (!m_pending.empty()) ScheduleBatch(0);
+            // The rest with the next batch: meanwhile the event loop serves everything else, and
+            // lines of a flood that the log would drop anyway go from the queue unwritten.
+            if (!m_pending.empty()) ScheduleBatch(kBatchIntervalMs);
             return;
         }
     }

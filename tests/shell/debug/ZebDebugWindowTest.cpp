@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -87,8 +88,10 @@ TEST(ZebDebugWindowTest, LinesAreQueuedAndWrittenOnceTheEventLoopTurns) {
     // A script logging without pause only fills the queue.
     EXPECT_TRUE(window.Log().document()->isEmpty());
     EXPECT_LE(window.PendingLineCount(), ZebDebugWindow::kMaxLines);
-    for (int turns = 0; window.PendingLineCount() > 0 && turns < 10000; ++turns) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer waited;
+    waited.start();
+    while (window.PendingLineCount() > 0 && waited.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     EXPECT_EQ(window.PendingLineCount(), 0);
     EXPECT_EQ(window.Log().document()->lastBlock().text(), QStringLiteral("line 99999"));
