@@ -381,6 +381,15 @@ void Fetch(QZWebFetchJob& job) {
         x.body.Clear();
         const CURLcode code = curl_easy_perform(c);
         CheckCancel(job);
+        long tunnelStatus = 0;
+        curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+        if (code != CURLE_OK && !x.gotStatusLine && tunnelStatus == kStatusProxyAuthRequired) {
+            // The proxy wants credentials before it opens the tunnel of an https address: its
+            // answer counts as the 407 of a plain request does.
+            job.status = kStatusProxyAuthRequired;
+            if (AnswerChallenge(c, job, x, kStatusProxyAuthRequired, url, proxy)) continue;
+            return;
+        }
         if (code != CURLE_OK) {
             if (!FailedBeforeTheResponse(code) && x.gotStatusLine) {
                 job.status = static_cast<int>(x.CurrentStatus());

@@ -106,6 +106,29 @@ TEST_F(QZWebAuthTest, ProxiesComeFromDiscoveryAndMayAskForCredentials) {
     EXPECT_FALSE(ZebGetProxyForURL(QZString(server.Url("/via").c_str()), found));
 }
 
+// An https address goes through the proxy in a tunnel; a proxy that wants credentials before it
+// opens one is put to the user like a 407 to a plain request: a cancelled prompt leaves the 407 and
+// "Could not load URL", an answered one asks for the tunnel again with the credentials.
+TEST_F(QZWebAuthTest, AProxyAskingCredentialsForATunnelIsPutToTheUser) {
+    LoopbackProxy proxy;
+    proxy.RequireCredentials("bob:pw");
+    ::setenv("https_proxy", proxy.Address().c_str(), 1);
+    const QZString url(("https://127.0.0.1:" + std::to_string(server.Port()) + "/tunnel").c_str());
+    CredentialsAnswers prompt;
+    auto refused = QZRef<QZWebRequest>::Make(url);
+    EXPECT_EQ(Text(refused->FetchSync()), "Could not load URL");
+    EXPECT_EQ(refused->GetStatus(), 407);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0], "The proxy 127.0.0.1 asks for a user name and a password.");
+
+    prompt.answers = {QZModalUI::Credentials{QZString("bob"), QZString("pw")}};
+    QZRef<QZWebRequest>::Make(url)->FetchSync();
+    EXPECT_EQ(prompt.shown.size(), 2u);
+    ASSERT_FALSE(proxy.Requests().empty());
+    EXPECT_EQ(proxy.Requests().back().method, "CONNECT");
+    EXPECT_EQ(proxy.Requests().back().Header("Proxy-Authorization"), "Basic " + Base64("bob:pw"));
+}
+
 // https works only with a certificate the system trusts: a self-signed one fails the fetch ("",
 // no status) at the handshake, before any request is read.
 TEST(QZWebTlsTest, ASelfSignedCertificateIsRefused) {
