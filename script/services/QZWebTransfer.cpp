@@ -273,6 +273,17 @@ bool WriteOutputFile(const QZString& path, const QZBuffer& body) {
     return true;
 }
 
+// The address for a log line: without the user name and password it may carry.
+std::string AddressForLog(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    const std::size_t start = scheme + 3;
+    const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+    const std::size_t at = url.rfind('@', end - 1);
+    if (at == std::string::npos || at < start || end == start) return url;
+    return url.substr(0, start) + url.substr(at + 1);
+}
+
 // Failures after which no response of the final request was read: the request itself failed.
 bool FailedBeforeTheResponse(CURLcode code) {
     return code == CURLE_TOO_MANY_REDIRECTS || code == CURLE_UNSUPPORTED_PROTOCOL ||
@@ -398,10 +409,10 @@ void Fetch(QZWebFetchJob& job) {
             job.result = QZString();
             job.failure = curl_easy_strerror(code);
             if (x.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
-                ZebServiceLogError("The response of %s passed %zu bytes and was dropped", url.c_str(),
-                                   QZWebTransfer::kMaxBodyBytes);
+                ZebServiceLogError("The response of %s passed %zu bytes and was dropped",
+                                   AddressForLog(url).c_str(), QZWebTransfer::kMaxBodyBytes);
             if (x.headersTooLarge)
-                ZebServiceLogError("The response headers of %s passed %zu bytes", url.c_str(),
+                ZebServiceLogError("The response headers of %s passed %zu bytes", AddressForLog(url).c_str(),
                                    QZWebTransfer::kMaxHeaderBytes);
             if (x.extraAuthoritiesFailed)
                 ZebServiceLogError("The certificate authorities of %s (%s) cannot be read",

@@ -307,6 +307,20 @@ TEST_F(QZWebRequestTest, OversizedAndMalformedAnswersFailCleanly) {
     EXPECT_EQ(Texts(latin->GetResponseHeaders(QZString("X-Name"))), std::vector<std::string>{" caf\xc3\xa9"});
 }
 
+// A log line about a fetch names its address without the user name and password written into it
+// (an "@" further on is no part of them).
+TEST_F(QZWebRequestTest, LogLinesLeaveOutTheCredentialsOfTheAddress) {
+    server.Route("/announced", {.raw = "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n"
+                                       "Connection: close\r\n\r\nxyz"});
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    auto request =
+        QZRef<QZWebRequest>::Make(QZString(("http://ann:s3cret@" + host + "/announced?to=a@b").c_str()));
+    EXPECT_EQ(Text(request->FetchSync()), "");
+    EXPECT_EQ(log.Of("error"),
+              std::vector<std::string>{"The response of http://" + host +
+                                       "/announced?to=a@b passed 67108864 bytes and was dropped"});
+}
+
 TEST(QZWebTransferTest, URLsAreCompletedAndEscaped) {
     struct Row {
         const char* given;
