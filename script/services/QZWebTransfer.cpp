@@ -401,7 +401,11 @@ void Fetch(QZWebFetchJob& job) {
             if (AnswerChallenge(c, job, x, kStatusProxyAuthRequired, url, proxy)) continue;
             return;
         }
-        if (code != CURLE_OK) {
+        // The cap is on bodies kept: another answer that announces a body past it is still that
+        // answer, its body dropped as every error page's is.
+        const bool droppedErrorBody =
+            code == CURLE_FILESIZE_EXCEEDED && x.gotStatusLine && x.CurrentStatus() != kStatusOk;
+        if (code != CURLE_OK && !droppedErrorBody) {
             if (!FailedBeforeTheResponse(code) && x.gotStatusLine) {
                 job.status = static_cast<int>(x.CurrentStatus());
                 job.responseHeaders.insert(job.responseHeaders.end(), x.block.begin(), x.block.end());

@@ -321,6 +321,28 @@ TEST_F(QZWebRequestTest, LogLinesLeaveOutTheCredentialsOfTheAddress) {
                                        "/announced?to=a@b passed 67108864 bytes and was dropped"});
 }
 
+// The cap is on bodies kept: an answer other than 200 that announces a body past it is still that
+// answer (its status, "Could not load URL", no error line), and a challenge so announced is still
+// put to the user.
+TEST_F(QZWebRequestTest, AnErrorAnswerAnnouncingAHugeBodyIsStillThatAnswer) {
+    server.Route("/gone", {.raw = "HTTP/1.1 404 Not Found\r\nX-Why: gone\r\nContent-Length: 999999999999\r\n"
+                                  "Connection: close\r\n\r\nxyz"});
+    server.Route("/private", {.raw = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"big\"\r\n"
+                                     "Content-Length: 999999999999\r\nConnection: close\r\n\r\nxyz"});
+    auto gone = Request("/gone");
+    EXPECT_EQ(Text(gone->FetchSync()), "Could not load URL");
+    EXPECT_EQ(gone->GetStatus(), 404);
+    EXPECT_EQ(Texts(gone->GetResponseHeaders(QZString("X-Why"))), std::vector<std::string>{" gone"});
+    EXPECT_TRUE(log.Of("error").empty());
+
+    CredentialsAnswers prompt;
+    auto challenged = Request("/private");
+    EXPECT_EQ(Text(challenged->FetchSync()), "Could not load URL");
+    EXPECT_EQ(challenged->GetStatus(), 401);
+    EXPECT_EQ(prompt.shown, std::vector<std::string>{
+                                "The server 127.0.0.1 asks for a user name and a password (\"big\")."});
+}
+
 TEST(QZWebTransferTest, URLsAreCompletedAndEscaped) {
     struct Row {
         const char* given;
