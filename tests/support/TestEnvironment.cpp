@@ -1,12 +1,19 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #ifndef QZ_TEST_DATA_DIR
 #define QZ_TEST_DATA_DIR "."
@@ -29,6 +36,56 @@ bool IsDeathTestChild() { return !GTEST_FLAG_GET(internal_run_death_test).empty(
 void MakeDir(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot create " + path);
+}
+
+// The other live processes that work in this process's private folders: whatever the tests
+// started inherited the variable naming them (a zombie has no environment left and writes nothing).
+std::vector<pid_t> ProcessesInRoot(const std::string& root) {
+    std::vector<pid_t> result;
+    const std::string marker = std::string(kRootVariable) + "=" + root;
+    const pid_t self = ::getpid();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == self) continue;
+        std::ifstream file(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(file, variable, '\0')) {
+            if (variable == marker) {
+                result.push_back(pid);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+// Ends whatever the tests left running, so that nothing writes into the private folders after
+// their removal (an orphaned widget process saves its settings as it notices its manager gone).
+// Asked politely first; what is still there after two seconds is killed.
+void EndLeftoverProcesses(const std::string& root) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    bool reported = false;
+    for (;;) {
+        const std::vector<pid_t> left = ProcessesInRoot(root);
+        if (left.empty()) return;
+        const auto waited = Clock::now() - start;
+        if (waited > std::chrono::seconds(10)) {
+            std::fprintf(stderr, "test process: %zu processes would not end\n", left.size());
+            return;
+        }
+        if (!reported)
+            std::fprintf(stderr, "test process: ending %zu processes the tests left running\n", left.size());
+        reported = true;
+        for (const pid_t pid : left) {
+            ::kill(pid, waited > std::chrono::seconds(2) ? SIGKILL : SIGTERM);
+            ::waitpid(pid, nullptr, WNOHANG);  // one of this process's own children
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 }  // namespace
 
@@ -83,6 +140,7 @@ void ApplyEnvironment(const char* lines) {
 void TearDownPrivateHome() {
     if (g_root.empty()) return;
     const char* keep = std::getenv("QUILLOMATICS_KEEP_TEST_HOME");
+    if (g_ownsRoot) EndLeftoverProcesses(g_root);
     if (g_ownsRoot && !(keep && std::string(keep) == "1")) {
         std::error_code ec;
         std::filesystem::remove_all(g_root, ec);
