@@ -382,14 +382,24 @@ QTextCursor ZebTextEdit::NavigationCursor() const {
     return navigation;
 }
 
+int ZebTextEdit::OffSurrogatePair(int position, bool forward) const {
+    if (!m_bullets || position <= 0 || position >= GetLength()) return position;
+    if (!m_document->characterAt(position - 1).isHighSurrogate() ||
+        !m_document->characterAt(position).isLowSurrogate())
+        return position;
+    return forward ? position + 1 : position - 1;
+}
+
 void ZebTextEdit::ApplyNavigation(const QTextCursor& navigation) {
     if (!m_bullets) {
         m_cursor = navigation;
         return;
     }
     const int x = navigation.verticalMovementX();
-    m_cursor.setPosition(navigation.anchor());
-    m_cursor.setPosition(navigation.position(), QTextCursor::KeepAnchor);
+    const bool collapsed = navigation.anchor() == navigation.position();
+    const int position = OffSurrogatePair(navigation.position(), navigation.position() > m_cursor.position());
+    m_cursor.setPosition(collapsed ? position : navigation.anchor());
+    m_cursor.setPosition(position, QTextCursor::KeepAnchor);
     m_cursor.setVerticalMovementX(x);
 }
 
@@ -584,7 +594,7 @@ void ZebTextEdit::InsertUserText(const QString& text) {
 int ZebTextEdit::PositionAt(QPoint point) const {
     const int position =
         DisplayLayout().hitTest(QPointF(point.x() + m_scrollX, point.y() + m_scrollY), Qt::FuzzyHit);
-    return std::clamp(position, 0, GetLength());
+    return OffSurrogatePair(std::clamp(position, 0, GetLength()), true);
 }
 
 void ZebTextEdit::MousePress(QPoint point, Qt::KeyboardModifiers modifiers, int clicks) {
@@ -597,8 +607,8 @@ void ZebTextEdit::MousePress(QPoint point, Qt::KeyboardModifiers modifiers, int 
         QTextCursor word(&DisplayDocument());
         word.setPosition(position);
         word.select(QTextCursor::WordUnderCursor);
-        m_wordStart = word.selectionStart();
-        m_wordEnd = word.selectionEnd();
+        m_wordStart = OffSurrogatePair(word.selectionStart(), false);
+        m_wordEnd = OffSurrogatePair(word.selectionEnd(), true);
         m_cursor.setPosition(m_wordStart);
         m_cursor.setPosition(m_wordEnd, QTextCursor::KeepAnchor);
     } else {
@@ -614,10 +624,11 @@ void ZebTextEdit::SelectWordsTo(int position) {
     word.select(QTextCursor::WordUnderCursor);
     if (position < m_wordStart) {
         m_cursor.setPosition(m_wordEnd);
-        m_cursor.setPosition(word.selectionStart(), QTextCursor::KeepAnchor);
+        m_cursor.setPosition(OffSurrogatePair(word.selectionStart(), false), QTextCursor::KeepAnchor);
     } else {
         m_cursor.setPosition(m_wordStart);
-        m_cursor.setPosition(std::max(word.selectionEnd(), m_wordEnd), QTextCursor::KeepAnchor);
+        m_cursor.setPosition(std::max(OffSurrogatePair(word.selectionEnd(), true), m_wordEnd),
+                             QTextCursor::KeepAnchor);
     }
 }
 

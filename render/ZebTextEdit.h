@@ -148,6 +148,10 @@ private:
     QTextDocument& DisplayDocument() const;
     ZebTextEditLayout& DisplayLayout() const;
     QTextCursor NavigationCursor() const;
+    // Bullets stand one for each code unit, so a move over them or a point on them can fall between
+    // the halves of a surrogate pair of the text, where nothing may be typed or erased: such a
+    // position goes past the pair, forward or back.
+    int OffSurrogatePair(int position, bool forward) const;
     void ApplyNavigation(const QTextCursor& navigation);
     void Move(QTextCursor::MoveOperation operation, bool extend);
     void MoveHorizontally(QTextCursor::MoveOperation operation, bool extend);

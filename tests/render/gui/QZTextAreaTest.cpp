@@ -425,6 +425,38 @@ TEST_F(QZTextAreaTest, SecureModeShowsBulletsAndKeepsTheTextFromTheClipboard) {
     EXPECT_EQ(clipboard->text(), QString(11, QChar(0x25CF)));
 }
 
+TEST_F(QZTextAreaTest, TheSecureCaretNeverStopsInsideACharacterOfTwoCodeUnits) {
+    // Two bullets show the face, one for each of its code units; the caret goes over both at once.
+    const QString text = QStringLiteral("a\U0001F600b");
+    area->SetSecure(true);
+    area->SetData(ZebFromQString(text));
+    Focus();
+    ZebTextEdit& edit = area->GetEditor();
+    Press(Qt::Key_Left);
+    EXPECT_EQ(edit.GetPosition(), 3);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(edit.GetPosition(), 1);
+    Press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(edit.GetPosition(), 3);
+    EXPECT_EQ(edit.GetAnchor(), 1);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(edit.GetPosition(), 3);
+    Press(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    EXPECT_EQ(ZebToQString(area->GetData()), QStringLiteral("ab"));
+
+    // A click between the two bullets puts the caret beside the character, not inside it.
+    area->SetData(ZebFromQString(text));
+    area->Select(2, 2);
+    const QPoint between = area->GetCaretRect().topLeft() + QPoint(0, 2);
+    area->Select(0, 0);
+    Click(between);
+    EXPECT_NE(edit.GetPosition(), 2);
+    Type("x");
+    const QString typed = ZebToQString(area->GetData());
+    EXPECT_TRUE(typed == QStringLiteral("ax\U0001F600b") || typed == QStringLiteral("a\U0001F600xb"))
+        << typed.toStdString();
+}
+
 TEST_F(QZTextAreaTest, CapsLockWarningWhileSecure) {
     area->SetSecure(true);
     Focus();
