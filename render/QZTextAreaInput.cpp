@@ -144,11 +144,15 @@ bool QZTextArea::OnKeyPress(const ZebKeyMessage& message) {
 
 void QZTextArea::TypeCharacter(char16_t character, Qt::KeyboardModifiers modifiers) {
     const QZRef<QZView> hold(this);
+    QZWindow* const window = GetWindow();
     m_lastCharacter = character;
     m_keyRejected = false;
     ZebEvent::Current() = ZebEvent(ZebEvent::kKeyPress, character, m_lastKeyCode);
     Trigger(Names().keyPress);
     RemoveCapsLockWarning();
+    // The action removed the element (whose view this was) or took the area out of its window: the
+    // key ends there.
+    if (GetWindow() != window) return;
     if (m_keyRejected) return;
     m_edit.Character(character, modifiers);
     ZebEvent::Current() = ZebEvent(ZebEvent::kKeyDown, character, m_lastKeyCode);
@@ -164,8 +168,13 @@ bool QZTextArea::OnKeyUp(const ZebKeyMessage&) {
 bool QZTextArea::OnInputMethodCommit(const QString& text) {
     if (!m_editable) return false;
     // Composed text arrives as typed characters, each through the key handlers; no key made it.
+    // Once an action has taken the keyboard away from the area, the rest goes nowhere.
+    const QZRef<QZView> hold(this);
     m_lastKeyCode = 0;
-    for (QChar unit : text) TypeCharacter(unit.unicode(), Qt::NoModifier);
+    for (QChar unit : text) {
+        if (!m_hasKeyFocus) break;
+        TypeCharacter(unit.unicode(), Qt::NoModifier);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 // character out.
 #include <gtest/gtest.h>
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <initializer_list>
 
@@ -95,6 +96,42 @@ TEST_F(TextAreaElementTest, TheElementDrivesItsTextAreaAndHearsItsKeys) {
     field->SetScrollbar(false);
     EXPECT_FALSE(field->GetScrollbar());
     EXPECT_EQ(area->GetScrollBar(), nullptr);
+}
+
+TEST_F(TextAreaElementTest, AKeyActionThatRemovesItsTextAreaEndsTheKeyThere) {
+    ZebObjWindow* main = AddWindow("main");
+    QZWidgetWindow& window = WindowOf(main);
+    struct Case {
+        bool composed;  // composed text of two characters rather than a key
+        const char* removedBy;
+        Strings runs;
+    };
+    const Case cases[] = {
+        {false, "field/onKeyPress", {"field/onKeyPress"}},
+        {false, "field/onKeyDown", {"field/onKeyPress", "field/onKeyDown"}},
+        {true, "field/onKeyPress", {"field/onKeyPress"}},
+        {true, "field/onKeyDown", {"field/onKeyPress", "field/onKeyDown"}},
+    };
+    for (const Case& c : cases) {
+        ZebObjTextArea* field = AddTextArea("field", main, {"onKeyPress", "onKeyDown", "onKeyUp"});
+        field->SetWidth(200);
+        field->SetLines(2);
+        Place(main, 100, 100);
+        field->Focus();
+        runner.runs.clear();
+        runner.onRun = [&] {
+            if (runner.runs.back().label == c.removedBy) runtime.RemoveTextArea(QZString("field"));
+        };
+        if (c.composed) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("yz"));
+            QCoreApplication::sendEvent(window.GetSurface(), &commit);
+        } else {
+            Type(window, Qt::Key_X, QStringLiteral("x"));
+        }
+        runner.onRun = nullptr;
+        EXPECT_EQ(TakeRuns(), c.runs) << c.composed << " " << c.removedBy;
+    }
 }
 
 }  // namespace
