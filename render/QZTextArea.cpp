@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "render/QZCapsLockBalloon.h"
 #include "render/QZWindow.h"
@@ -18,6 +19,8 @@ namespace {
 
 // A text is measured in a box this high at most, as the platform's typographic measuring did.
 constexpr qreal kMeasureHeightLimit = 1000;
+// The largest height of lines (Qt's QWIDGETSIZE_MAX).
+constexpr std::int64_t kMaxHeight = (1 << 24) - 1;
 
 bool SameText(const QZString& a, const QZString& b) { return a.ToStringView() == b.ToStringView(); }
 
@@ -227,7 +230,9 @@ QSize QZTextArea::GetSize() {
         height = Measure(width).height();
         m_effectiveLines = m_lineHeight > 0 ? height / m_lineHeight + 1 : 1;
     } else {
-        height = m_lineHeight * m_lines;
+        // Held to the largest size a widget can have, so that no count of lines overflows it.
+        const std::int64_t lines = static_cast<std::int64_t>(m_lineHeight) * m_lines;
+        height = static_cast<int>(std::clamp<std::int64_t>(lines, -kMaxHeight, kMaxHeight));
         m_effectiveLines = m_lines;
         multiLine = m_lines >= 2;
     }

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QWheelEvent>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,11 @@ TEST_F(QZTextAreaTest, SizeComesFromTheExplicitSizeColumnsOrLines) {
     area->SetLines(1);
     EXPECT_EQ(area->GetHeight(), lineHeight);
     EXPECT_FALSE(area->IsMultiLine());
+    // However many lines, the height stays within what a widget can be.
+    area->SetLines(std::numeric_limits<int>::max());
+    EXPECT_EQ(area->GetHeight(), (1 << 24) - 1);
+    EXPECT_EQ(area->GetEffectiveLineCount(), std::numeric_limits<int>::max());
+    area->SetLines(1);
 
     // Columns with lines: as wide as that many digits.
     area->SetWidth(-1);
