@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/ZebUniqueFd.h"
 #include "render/ZebImageDecoder.h"
 
 namespace {
@@ -17,20 +18,6 @@ constexpr long kMaxRedirects = 10;
 
 struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
 };
 
 // Where the body goes: the file, for an FTP transfer or an HTTP answer of 200 only.
@@ -80,7 +67,7 @@ void InitOnce() {
 int ZebCurlUrlFetcher::FetchToFile(const QZString& url, const QZString& path, int timeoutSeconds) {
     InitOnce();
     // The caller made the file; it is only emptied and written here, never created or followed.
-    const Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+    const ZebUniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
     if (fd.Get() < 0) return 0;
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return 0;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/ZebUniqueFd.h"
 #include "render/ZebQtString.h"
 #include "render/ZebUrlFetcher.h"
 
@@ -27,20 +28,6 @@ void InitEngineImages() {
     static std::once_flag once;
     std::call_once(once, RegisterEngineImages);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // An address as the web layer takes it.
 QZString ToAddress(const QZString& source) {
@@ -75,7 +62,7 @@ bool ZebReadImageFile(const QZString& path, QByteArray& bytes) {
     const std::string_view text = path.ToStringView();
     if (text.empty() || text.find('\0') != std::string_view::npos) return false;
     // O_NONBLOCK: naming a FIFO must not hang the user-interface thread; only regular files are read.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const ZebUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) return false;
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
