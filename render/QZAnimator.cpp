@@ -81,12 +81,15 @@ void QZAnimator::UpdateInterval() {
     if (!m_animations.empty()) Rearm(ZebMinAnimationInterval(m_animations));
 }
 
-void QZAnimator::RunFor(int ms) {
+void QZAnimator::RunFor(int ms, const std::function<void()>& afterTick) {
     const ZebTick end = ZebNowMs() + static_cast<ZebTick>(std::max(ms, 0));
     for (ZebTick now = ZebNowMs(); now < end; now = ZebNowMs()) {
         ZebTick pause = end - now;
-        if (m_running && Tick()) {
-            pause = static_cast<ZebTick>(std::max(m_currentInterval, kZebMinTimerPeriodMs));
+        if (m_running) {
+            // The tick that ends the last animation changed things too.
+            const bool running = Tick();
+            if (afterTick) afterTick();
+            if (running) pause = static_cast<ZebTick>(std::max(m_currentInterval, kZebMinTimerPeriodMs));
         }
         // A tick takes time too: never sleep past the end.
         now = ZebNowMs();

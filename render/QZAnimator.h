@@ -5,6 +5,8 @@
 // the timer on and off through the timer callback (kind kTimerStart with a period, or kTimerStop),
 // and calls OnTimer on every expiry. With no animations the scheduler is idle and its timer off.
 // Thread: user-interface thread only; animations step only from the owner's timer (or RunFor).
+#include <functional>
+
 #include "render/ZebAnimations.h"
 
 class QZAnimator {
@@ -36,8 +38,9 @@ public:
     // Recomputes the smallest interval after an animation changed its own.
     void UpdateInterval();
     // Runs the scheduler on the calling thread for ms milliseconds (the script's sleep): ticks while
-    // animations are left and sleeps between ticks, never past the end.
-    void RunFor(int ms);
+    // animations are left and sleeps between ticks, never past the end. afterTick (when given) runs
+    // after every tick, so the owner can draw what the tick changed.
+    void RunFor(int ms, const std::function<void()>& afterTick = nullptr);
 
     bool IsRunning() const { return m_running; }
     // The period the timer was last started with; 0 when idle.

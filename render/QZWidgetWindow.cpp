@@ -109,6 +109,11 @@ void QZWidgetWindow::FinishDispose() {
     deleteLater();
 }
 
+void QZWidgetWindow::SleepRunningAnimations(int milliseconds) {
+    const HandlerScope scope(*this);
+    RunAnimationsFor(milliseconds);
+}
+
 bool QZWidgetWindow::event(QEvent* event) {
     // The deferred delete ends the object inside the call.
     if (event->type() == QEvent::DeferredDelete) return QZWindow::event(event);

@@ -113,6 +113,11 @@ public:
     // The process resumed from sleep: every widget window runs the widget's "onWakeFromSleep".
     static void NotifyResumeFromSleep();
 
+    // The script's sleep: the window's animations run on the calling thread for the time, the window
+    // drawn after each tick. A script run from them that removes the window leaves the object until
+    // the sleep has returned.
+    void SleepRunningAnimations(int milliseconds);
+
     // --- Menus and commands (QZWidgetWindowMenu.cpp, QZWidgetWindowCommands.cpp) ---
     // The context menu for a right press at the window point, with the widget's items (their
     // "onContextMenu" handlers run first).

@@ -232,7 +232,7 @@ void QZWindow::SetCursorShape(Qt::CursorShape shape) {
 void QZWindow::AddAnimation(QZAnimation* animation) { m_animator.Add(animation); }
 
 void QZWindow::RunAnimationsFor(int milliseconds) {
-    m_animator.RunFor(milliseconds);
+    m_animator.RunFor(milliseconds, [this] { RenderIfDirty(); });
     RenderIfDirty();
 }
 

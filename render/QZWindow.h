@@ -190,6 +190,8 @@ public:
 
     // --- Animations and timers ---
     void AddAnimation(QZAnimation* animation);
+    // Runs the window's scheduled animations on the calling thread for the time (the script's sleep),
+    // drawing the window after every tick that changed it.
     void RunAnimationsFor(int milliseconds);
     QZAnimator& GetAnimator() { return m_animator; }
     void SetTimerCallback(unsigned id, int elapseMs, TimerCallback callback, void* data);
