@@ -8,6 +8,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,6 +70,17 @@ int AcceptOrStop(int listenFd, int wakeFd) {
         if (fd >= 0) return fd;
         if (errno != EINTR && errno != ECONNABORTED) return -1;
     }
+}
+
+// The servers' threads (the acceptor's mask passes to the connections' threads it starts) block
+// SIGPIPE: a client that goes mid-answer, as one that refuses the certificate does during the
+// handshake, makes a TLS write fail with EPIPE instead of ending the test process. Plain writes say
+// MSG_NOSIGNAL themselves.
+void BlockBrokenPipes() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 }
 
 // One connection's bytes, plain or through TLS.
@@ -293,6 +306,7 @@ void LoopbackHttpServer::Release(const std::string& gate) {
 }
 
 void LoopbackHttpServer::Accept() {
+    BlockBrokenPipes();
     for (;;) {
         const int fd = AcceptOrStop(m_listen, m_wake[0]);
         if (fd < 0) return;
@@ -413,6 +427,7 @@ std::vector<RecordedRequest> LoopbackProxy::Requests() const {
 }
 
 void LoopbackProxy::Accept() {
+    BlockBrokenPipes();
     for (;;) {
         const int fd = AcceptOrStop(m_listen, m_wake[0]);
         if (fd < 0) return;
