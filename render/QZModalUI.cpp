@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "render/ZebImageSources.h"
 #include "render/ZebQtString.h"
 
 namespace {
@@ -109,9 +110,10 @@ public:
         }
         QMessageBox dialog(ToQtIcon(box.icon), ZebToQString(box.title), ZebToQString(box.text));
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-        if (box.icon == QZModalUI::Icon::Engine && !QApplication::windowIcon().isNull()) {
-            dialog.setWindowIcon(QApplication::windowIcon());
-            dialog.setIconPixmap(QApplication::windowIcon().pixmap(48, 48));
+        if (box.icon == QZModalUI::Icon::Engine) {
+            const QIcon icon = ZebEngineIcon();
+            dialog.setWindowIcon(icon);
+            dialog.setIconPixmap(icon.pixmap(48, 48));
         }
         std::vector<QAbstractButton*> shown;
         for (const QZString& text : buttons)

@@ -22,7 +22,7 @@
 
 class QZModalUI {
 public:
-    // Engine: the engine's own icon, the application's window icon (none while it has none).
+    // Engine: the engine's own icon.
     enum class Icon { None, Information, Warning, Error, Question, Engine };
 
     struct MessageBox {

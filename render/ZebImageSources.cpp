@@ -52,6 +52,14 @@ QImage ZebLoadPngResource(const QZString& name) {
     return decoded.frames.front();
 }
 
+QIcon ZebEngineIcon() {
+    InitEngineImages();
+    QIcon icon;
+    for (const int side : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/engine/icon/engine-icon-%1.png").arg(side), QSize(side, side));
+    return icon;
+}
+
 bool ZebIsRemoteImageSource(const QZString& source) {
     const std::string_view text = source.ToStringView();
     return text.starts_with("http:") || text.starts_with("https:") || text.starts_with("ftp:");

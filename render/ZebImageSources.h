@@ -4,6 +4,7 @@
 // gone again on every path), and the icons the desktop shows for files. Each returns the decoded
 // picture or a failure; none logs and none throws. User-interface thread (remote fetches block it up
 // to kZebImageFetchTimeoutSeconds).
+#include <QIcon>
 #include <QImage>
 
 #include "core/QZString.h"
@@ -15,6 +16,10 @@ constexpr int kZebFileIconSide = 32;
 
 // The engine's picture of that name, matched without regard to case; null when there is none.
 QImage ZebLoadPngResource(const QZString& name);
+
+// The engine's own icon, with a picture drawn for each side it is made in (16 to 256 pixels): the
+// application's window icon, the icon of the engine's message boxes and of its tray entry.
+QIcon ZebEngineIcon();
 
 // Whether the source names a web or FTP address ("http:", "https:" or "ftp:", in that case).
 bool ZebIsRemoteImageSource(const QZString& source);

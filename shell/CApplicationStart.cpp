@@ -21,6 +21,7 @@
 #include "platform/processqt/ProcessWatch.h"
 #include "platform/processqt/SessionEndSignals.h"
 #include "render/QZModalUI.h"
+#include "render/ZebImageSources.h"
 #include "render/ZebWindowPass.h"
 #include "script/ZebJSHost.h"
 #include "script/utilities/ZebAutostart.h"
@@ -76,6 +77,7 @@ int CApplication::Main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Tessivar"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillomatics"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ZebEngineIcon());
     CApplication theApp;
     return theApp.Run(line);
 }

@@ -10,9 +10,9 @@
 #include "core/ZebMessageBox.h"
 #include "core/ZebRegistry.h"
 #include "render/QZModalUI.h"
+#include "render/ZebImageSources.h"
 #include "render/ZebQtString.h"
 #include "shell/ZebTrayHost.h"
-#include "shell/ZebTrayIconImage.h"
 
 Q_LOGGING_CATEGORY(lcTray, "quillomatics.tray")
 
@@ -69,7 +69,7 @@ ZebSystemTrayWindow::~ZebSystemTrayWindow() {
 
 void ZebSystemTrayWindow::AddTrayIcon() {
     if (!m_icon) {
-        m_icon = std::make_unique<QSystemTrayIcon>(ZebTrayIconImage());
+        m_icon = std::make_unique<QSystemTrayIcon>(ZebEngineIcon());
         m_icon->setContextMenu(m_menu.get());
         QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, m_menu.get(),
                          [this](QSystemTrayIcon::ActivationReason reason) { OnActivated(reason); });

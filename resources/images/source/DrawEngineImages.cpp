@@ -1,10 +1,12 @@
 // Draws the engine's own pictures (the missing-image sign, the about-box pages, the Lumivane
-// backdrop's tile and gears, the preference-pane icons) into PNG files, all in one style: ink-blue
-// and teal surfaces lit from above, amber accents, rounded shapes and soft shadows. The PNGs in the
-// folder above are this program's output, committed so that every build shows the same pictures;
-// scripts/draw-engine-images.sh builds and runs it again after a change here.
+// backdrop's tile and gears, the preference-pane icons, the engine's icon at each of its sizes) into
+// PNG files, all in one style: ink-blue and teal surfaces lit from above, amber accents, rounded
+// shapes and soft shadows; and the picture of the user's widgets folder into the Resources folder.
+// The PNGs in the folder above and resources/Resources/WidgetsFolder.png are this program's output,
+// committed so that every build shows the same pictures; scripts/draw-engine-images.sh builds and
+// runs it again after a change here.
 //
-//     DrawEngineImages <output folder>
+//     DrawEngineImages <output folder> <Resources folder>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -21,6 +23,9 @@
 #include <functional>
 
 namespace {
+
+// The sides of the engine's icon, as the icon theme's folders name them.
+constexpr int kEngineIconSides[] = {16, 32, 48, 64, 128, 256};
 
 // The palette.
 const QColor kInkDeep(0x0F, 0x20, 0x33);
@@ -618,11 +623,118 @@ QImage PrefWindow() {
     return image;
 }
 
+// The engine's icon at a side of size pixels: the emblem on a rounded ink-blue tile. It is drawn
+// on a grid of 256 units at every size (no scaled-down bitmap), so each size is sharp.
+QImage EngineIcon(int size) {
+    constexpr double kGrid = 256;
+    QImage image = NewImage(size, size);
+    QPainter painter(&image);
+    Smooth(painter);
+    painter.scale(size / kGrid, size / kGrid);
+    // Small sizes give the tile more of the square and leave out its shadow.
+    const bool small = size <= 32;
+    const double margin = small ? 6 : 18;
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(margin, margin, kGrid - 2 * margin, kGrid - 2 * margin - (small ? 0 : 6)), 54,
+                        54);
+    if (!small) DrawShadow(painter, tile, QSize(256, 256), QPointF(0, 6), 6, WithAlpha(kInkDeep, 150));
+    QLinearGradient ground(0, margin, 0, kGrid - margin);
+    ground.setColorAt(0, kInkLight);
+    ground.setColorAt(0.6, kInk);
+    ground.setColorAt(1, kInkDeep);
+    painter.setPen(small ? Qt::NoPen : QPen(WithAlpha(kInkDeep, 230), 3));
+    painter.setBrush(ground);
+    painter.drawPath(tile);
+    if (small) {
+        // One pixel of light round the edge keeps the tile apart from a dark panel.
+        const double pixel = kGrid / size;
+        painter.setPen(QPen(WithAlpha(kTealLight, 110), pixel));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(margin, margin, kGrid - 2 * margin, kGrid - 2 * margin)
+                                    .adjusted(pixel / 2, pixel / 2, -pixel / 2, -pixel / 2),
+                                54, 54);
+    }
+    painter.save();
+    painter.setClipPath(tile);
+    QRadialGradient glow(QPointF(80, 40), 190);
+    glow.setColorAt(0, WithAlpha(kTealLight, 90));
+    glow.setColorAt(1, WithAlpha(kTealLight, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(glow);
+    painter.drawRect(QRectF(0, 0, kGrid, kGrid));
+    if (!small) {
+        painter.setPen(QPen(WithAlpha(Qt::white, 70), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(
+            QRectF(margin + 3, margin + 3, kGrid - 2 * margin - 6, kGrid - 2 * margin - 12), 51, 51);
+    }
+    painter.restore();
+    DrawEmblem(painter, QPointF(134, 136), small ? 1.95 : 1.62);
+    return image;
+}
+
+// The picture of the user's widgets folder in file managers: a folder with the emblem on its front.
+QImage WidgetsFolder() {
+    const QSize size(256, 256);
+    QImage image = NewImage(size.width(), size.height());
+    QPainter painter(&image);
+    Smooth(painter);
+    // The back with its tab.
+    QPainterPath back;
+    back.addRoundedRect(QRectF(22, 52, 212, 170), 14, 14);
+    QPainterPath tab;
+    tab.addRoundedRect(QRectF(22, 36, 92, 40), 12, 12);
+    back = back.united(tab);
+    DrawShadow(painter, back, size, QPointF(0, 6), 6, WithAlpha(kInkDeep, 140));
+    QLinearGradient backFill(0, 36, 0, 222);
+    backFill.setColorAt(0, kInkLight);
+    backFill.setColorAt(1, kInkDeep);
+    painter.setPen(QPen(WithAlpha(kInkDeep, 230), 2.5));
+    painter.setBrush(backFill);
+    painter.drawPath(back);
+    // A sheet of paper standing in it.
+    QPainterPath sheet;
+    sheet.addRoundedRect(QRectF(40, 62, 176, 80), 6, 6);
+    QLinearGradient paper(0, 62, 0, 142);
+    paper.setColorAt(0, kPaper);
+    paper.setColorAt(1, kPaperShade);
+    painter.setPen(QPen(WithAlpha(kInkDeep, 120), 1.5));
+    painter.setBrush(paper);
+    painter.drawPath(sheet);
+    // The front, lit from above.
+    QPainterPath front;
+    front.moveTo(30, 98);
+    front.lineTo(226, 98);
+    front.quadTo(238, 98, 236, 110);
+    front.lineTo(226, 210);
+    front.quadTo(225, 222, 212, 222);
+    front.lineTo(44, 222);
+    front.quadTo(31, 222, 30, 210);
+    front.lineTo(20, 110);
+    front.quadTo(18, 98, 30, 98);
+    front.closeSubpath();
+    DrawShadow(painter, front, size, QPointF(0, -3), 4, WithAlpha(kInkDeep, 110));
+    QLinearGradient frontFill(0, 98, 0, 222);
+    frontFill.setColorAt(0, QColor(0x3A, 0x66, 0x8E));
+    frontFill.setColorAt(1, kInk);
+    painter.setPen(QPen(WithAlpha(kInkDeep, 230), 2.5));
+    painter.setBrush(frontFill);
+    painter.drawPath(front);
+    painter.save();
+    painter.setClipRect(QRectF(0, 96, 256, 14));
+    painter.setPen(QPen(WithAlpha(Qt::white, 90), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(30, 101.5), QPointF(226, 101.5));
+    painter.restore();
+    DrawEmblem(painter, QPointF(130, 166), 0.74);
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <output folder> <Resources folder>\n", argv[0]);
         return 2;
     }
     QGuiApplication app(argc, argv);
@@ -637,12 +749,17 @@ int main(int argc, char** argv) {
         {"pref-generic.png", PrefGeneric},     {"pref-window.png", PrefWindow},
     };
     int failures = 0;
-    for (const auto& entry : images) {
-        const QString path = out.filePath(QString::fromLatin1(entry.file));
-        if (!entry.draw().save(path, "PNG")) {
+    const auto save = [&failures](const QImage& image, const QString& path) {
+        if (!image.save(path, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             ++failures;
         }
-    }
+    };
+    for (const auto& entry : images) save(entry.draw(), out.filePath(QString::fromLatin1(entry.file)));
+    for (const int side : kEngineIconSides)
+        save(EngineIcon(side), out.filePath(QStringLiteral("engine-icon-%1.png").arg(side)));
+    // The folder's picture lies in the Resources folder beside the executable, not in the program.
+    save(WidgetsFolder(),
+         QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("WidgetsFolder.png")));
     return failures == 0 ? 0 : 1;
 }

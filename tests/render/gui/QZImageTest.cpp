@@ -15,6 +15,7 @@
 #include "render/QZWindow.h"
 #include "render/ZebCurlUrlFetcher.h"
 #include "render/ZebImageDecoder.h"
+#include "render/ZebImageSources.h"
 #include "render/ZebUrlFetcher.h"
 #include "tests/render/gui/ImageTestSupport.h"
 #include "tests/render/gui/ViewTestSupport.h"
@@ -147,6 +148,21 @@ TEST_F(QZImageTest, UnreadableFilesShowTheMissingPictureAndAreLoggedOnce) {
         EXPECT_GT(qAlpha(PixelAt(drawn, 27, 25)), 0);
         window.RemoveView(image);
     }
+}
+
+// The engine's icon has a picture drawn for each of its sides: transparent round the tile's corner,
+// opaque inside. Its pictures are not among those widgets name.
+TEST(ZebEngineIcon, EverySideHasItsOwnPicture) {
+    const QIcon icon = ZebEngineIcon();
+    for (const int side : {16, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
+        const QImage picture = icon.pixmap(QSize(side, side)).toImage();
+        ASSERT_EQ(picture.size(), QSize(side, side)) << side;
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << side;
+        EXPECT_EQ(qAlpha(picture.pixel(side / 2, side / 2)), 255) << side;
+    }
+    EXPECT_TRUE(ZebLoadPngResource(QZString("engine-icon-16.png")).isNull());
+    EXPECT_TRUE(ZebLoadPngResource(QZString("ENGINE-ICON-16")).isNull());
 }
 
 TEST_F(QZImageTest, EngineResourcesAreFoundByNameWithoutRegardToCase) {
