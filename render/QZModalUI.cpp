@@ -99,7 +99,8 @@ public:
     int ShowMessageBox(const QZModalUI::MessageBox& box) override {
         const std::vector<QZString> buttons = ButtonsOf(box);
         if (std::optional<int> automatic = QZModalUI::AutoAnswer()) {
-            const int answer = std::clamp(*automatic, 1, static_cast<int>(buttons.size()));
+            const int answer =
+                *automatic == 0 ? 0 : std::clamp(*automatic, 1, static_cast<int>(buttons.size()));
             PrintLine(QZModalUI::DescribeMessageBox(box, answer).ToStdString());
             return answer;
         }
@@ -125,8 +126,9 @@ public:
     }
 
     std::optional<QZString> ChooseFile(const QZModalUI::FileRequest& request) override {
-        if (QZModalUI::AutoAnswer()) {
-            const char* path = std::getenv(kModalPathVariable);
+        if (std::optional<int> automatic = QZModalUI::AutoAnswer()) {
+            // The given path is an answer someone chose, so it stands only where answers were asked for.
+            const char* path = *automatic == 0 ? nullptr : std::getenv(kModalPathVariable);
             std::optional<QZString> answer;
             if (path != nullptr && *path != '\0') answer = QZString(path);
             PrintLine(std::string(kModalVariable) + " " + KindName(request.kind) + ": title " +
@@ -230,10 +232,11 @@ std::optional<int> QZModalUI::AutoAnswer() {
         PrintLine(std::string(kModalVariable) + "=" + value + " is not auto:N with N from 1; answering 1");
         return 1;
     }
-    // Nobody could answer a box on these platforms, so showing one would only hang the process.
-    if (qGuiApp == nullptr) return 1;
+    // Nobody could answer a box on these platforms, so showing one would only hang the process. Nor
+    // may the engine answer for the user: a first button may well be "Empty Trash" or "Replace".
+    if (qGuiApp == nullptr) return 0;
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return 1;
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return 0;
     return std::nullopt;
 }
 

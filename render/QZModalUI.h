@@ -11,8 +11,12 @@
 //   (title, text and buttons, or the dialog's kind and title) and answered by itself: a box with
 //   button N (the last button when there are fewer), a dialog with the path in
 //   QUILLOMATICS_MODAL_PATH when that is set, else cancelled, a credentials prompt cancelled. "auto"
-//   alone means auto:1. On a
-//   platform where nobody can answer (offscreen, minimal) the service answers as auto:1;
+//   alone means auto:1;
+// - without QUILLOMATICS_MODAL, on a platform where nobody can answer (offscreen, minimal) or with
+//   no GUI application at all, nothing is shown and nothing is chosen: each request is printed to
+//   stderr as above and answered with no choice: a box with 0, a dialog and a credentials prompt
+//   cancelled (QUILLOMATICS_MODAL_PATH is not used). A headless run thus says what it would have
+//   asked, and a caller's safe path (cancel, keep) follows, never its first button;
 // - a presenter installed by the application or a test replaces all of this.
 // User-interface thread only.
 #include <optional>
@@ -72,8 +76,8 @@ public:
     // Installs a presenter (not owned; nullptr goes back to the built-in one); returns the previous.
     static Presenter* SetPresenter(Presenter* presenter);
 
-    // The automatic answer asked for by the environment (QUILLOMATICS_MODAL, or the headless
-    // platform), or nothing when boxes are to be shown. Exposed for tests.
+    // The answer given without showing anything: N of QUILLOMATICS_MODAL=auto:N, 0 (no choice) on a
+    // platform where nobody can answer, or nothing when boxes are to be shown. Exposed for tests.
     static std::optional<int> AutoAnswer();
 
     // The stderr line that describes a box and its answer. Exposed for tests.

@@ -61,6 +61,14 @@ TEST_F(QZModalUITest, MalformedSettingsStillAnswerByThemselves) {
     }
 }
 
+TEST_F(QZModalUITest, WithoutAGuiApplicationNothingIsChosen) {
+    EXPECT_EQ(QZModalUI::AutoAnswer(), std::optional<int>(0));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(QZModalUI::ShowMessageBox(YesNoCancel()), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              QZModalUI::DescribeMessageBox(YesNoCancel(), 0).ToStdString() + "\n");
+}
+
 TEST_F(QZModalUITest, FileDialogsAnswerWithTheGivenPathOrCancel) {
     ::setenv("QUILLOMATICS_MODAL", "auto:1", 1);
     QZModalUI::FileRequest request{QZModalUI::FileKind::Save, QZString("Save Widget Image As PNG"),

@@ -47,6 +47,26 @@ private:
     QZModalUI::Presenter* m_previous;
 };
 
+// Puts the built-in modal service back for its lifetime, with QUILLOMATICS_MODAL unset: what a
+// headless run that nobody answers gets.
+class UnansweredModal {
+public:
+    UnansweredModal() : m_previous(QZModalUI::SetPresenter(nullptr)) {
+        if (const char* old = std::getenv("QUILLOMATICS_MODAL")) m_old = old;
+        ::unsetenv("QUILLOMATICS_MODAL");
+    }
+    ~UnansweredModal() {
+        if (m_old) ::setenv("QUILLOMATICS_MODAL", m_old->c_str(), 1);
+        QZModalUI::SetPresenter(m_previous);
+    }
+    UnansweredModal(const UnansweredModal&) = delete;
+    UnansweredModal& operator=(const UnansweredModal&) = delete;
+
+private:
+    QZModalUI::Presenter* m_previous;
+    std::optional<std::string> m_old;
+};
+
 // Points an environment variable elsewhere for its lifetime (a fresh folder per test, so that tests
 // run one after another in one process see nothing of each other).
 class ScopedEnv {

@@ -141,6 +141,25 @@ TEST_F(TrashTest, CountsAndEmptiesOnlyAfterTheUserAgrees) {
     EXPECT_EQ(modal.boxes.size(), 2u);
 }
 
+TEST_F(TrashTest, AHeadlessRunThatNobodyAnswersEmptiesNothing) {
+    const fs::path root = qztest::MakeTempDir("unanswered");
+    WriteFile(root / "one.txt", "one");
+    WriteFile(root / "two.txt", "two");
+    ASSERT_TRUE(ZebMoveToRecycleBin({Q(root / "one.txt"), Q(root / "two.txt")}));
+
+    utiltest::UnansweredModal unanswered;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ZebEmptyTrash());
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("QUILLOMATICS_MODAL message box: title \"Empty Trash\" text \"The Trash holds 2 "
+                           "items. Do you want to delete them permanently?\" buttons [\"Empty Trash\", "
+                           "\"Cancel\"] -> 0"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(Listing(HomeTrash() / "files"), (std::vector<std::string>{"one.txt", "two.txt"}));
+    EXPECT_TRUE(modal.boxes.empty());  // the scripted presenter was out of the way
+}
+
 // The question stays open as long as the user likes; whatever happens to the trash folder's path
 // meanwhile, emptying deletes only inside the trash that was counted.
 TEST_F(TrashTest, EmptyingDeletesOnlyInsideTheTrashItCounted) {
