@@ -158,6 +158,8 @@ void QZWindow::SetKeyFocusView(QZView* view) {
 void QZWindow::Invalidate() {
     m_dirty = true;
     ++m_renderRequests;
+    if (m_renderRequestPosted) return;
+    m_renderRequestPosted = true;
     QCoreApplication::postEvent(this, new QEvent(kRenderRequestEvent));
 }
 
@@ -267,6 +269,7 @@ void QZWindow::timerEvent(QTimerEvent* event) {
 
 bool QZWindow::event(QEvent* event) {
     if (event->type() == kRenderRequestEvent) {
+        m_renderRequestPosted = false;
         RenderIfDirty();
         return true;
     }

@@ -146,7 +146,7 @@ public:
     QSize GetLastRenderedSize() const { return m_lastRenderedSize; }
     // What the window system was last given (constant alpha baked in); for tests and saving.
     QImage GetPresentedImage() const;
-    // How many render requests were posted (tests).
+    // How many times a render was asked for (tests); one queued request serves them all.
     int GetRenderRequestCount() const { return m_renderRequests; }
 
     // --- Geometry and visibility ---
@@ -282,6 +282,7 @@ private:
     QBasicTimer m_tooltipTimer;
     Qt::CursorShape m_cursorShape = Qt::ArrowCursor;
     int m_renderRequests = 0;
+    bool m_renderRequestPosted = false;  // one request in the queue serves every invalidation
     bool m_screenChangePending = false;
     int m_surfaceDispatchDepth = 0;
 };

@@ -1,5 +1,6 @@
 #include "render/ZebWindowPass.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/QZRef.h"
@@ -48,12 +49,17 @@ void ZebFadeInWindows() {
     ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
     // Showing runs first-display handlers, which may remove elements: they go after the pass.
     const ZebWidgetRuntime::DeletionDeferral defer(runtime);
-    const bool lumivane = ZebGetApplicationHost().IsLumivaneActive();
+    // In a child the mode is a question to the manager: asked once, and only when a window
+    // depends on the answer, not on every pass.
+    std::optional<bool> lumivane;
     std::vector<ZebWindowFade> fades;
     for (ZebWindowElement* element : AllWindows(runtime)) {
         QZWidgetWindow* window = QZWidgetWindow::Of(element);
         if (window == nullptr || !element->GetVisible() || window->IsVisible()) continue;
-        if (window->GetLevel() == QZWidgetWindow::kLevelLumivane && !lumivane) continue;
+        if (window->GetLevel() == QZWidgetWindow::kLevelLumivane) {
+            if (!lumivane) lumivane = ZebGetApplicationHost().IsLumivaneActive();
+            if (!*lumivane) continue;
+        }
         fades.push_back({window, true});
     }
     ZebFadeWindows(fades);

@@ -21,6 +21,7 @@
 #include "script/ZebJSConversions.h"
 #include "script/ZebJSErrorReporter.h"
 #include "script/ZebJSHandlerFunction.h"
+#include "script/ZebJSHelperThread.h"
 #include "script/ZebJSHost.h"
 #include "script/ZebJSHostObjects.h"
 #include "script/ZebJSRoot.h"
@@ -47,6 +48,8 @@ void ShutDownEngine() {
 bool StartEngine() {
     static const bool started = [] {
         if (!JS_Init()) return false;
+        // Without the thread of our own the engine keeps its pool: slower, the same behaviour.
+        (void)ZebJSHelperThread::Install();
         std::atexit(&ShutDownEngine);
         return true;
     }();
@@ -104,6 +107,7 @@ ZebJSContext::ZebJSContext() {
     // pointers to their script objects between collections.
     JS_SetGCParameter(cx, JSGC_INCREMENTAL_GC_ENABLED, 0);
     JS_SetGCParameter(cx, JSGC_COMPACTING_ENABLED, 0);
+    JS_SetGCCallback(cx, &ZebJSHelperThread::OnCollection, nullptr);
     JS::SetWarningReporter(cx, &ZebJSWarningReporter);
     Require(JS_AddInterruptCallback(cx, &InterruptCallback), "no interrupt callback");
     m_preparer.cx = cx;

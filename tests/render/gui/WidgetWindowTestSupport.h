@@ -38,7 +38,10 @@ class AppHost final : public ZebApplicationHost {
 public:
     AppHost() { ZebSetApplicationHost(this); }
     ~AppHost() override { ZebSetApplicationHost(nullptr); }
-    bool IsLumivaneActive() override { return lumivane; }
+    bool IsLumivaneActive() override {
+        ++lumivaneQuestions;
+        return lumivane;
+    }
     bool IsPreferencesDialogOpen() override { return preferencesOpen; }
     bool GetCurrentWidgetName(QZString& name) override {
         if (widgetName.empty()) return false;
@@ -49,6 +52,7 @@ public:
     void PostCloseRequest() override { calls.push_back("close"); }
 
     bool lumivane = false;
+    int lumivaneQuestions = 0;  // in a child, each one is a round trip to the manager
     bool preferencesOpen = false;
     std::string widgetName;  // empty: no widget record
     Strings calls;

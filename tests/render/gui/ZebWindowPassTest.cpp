@@ -99,6 +99,10 @@ TEST_F(WindowPassTest, TheLumivaneLevelFadesInOnlyInItsModeAndHiddenElementsStay
     ZebUpdateCustomView();
     EXPECT_TRUE(WindowOf(lumivane).IsVisible());
     EXPECT_FALSE(WindowOf(hidden).IsVisible());
+    // With no window waiting for the answer, a pass does not ask for the mode.
+    const int questions = host.lumivaneQuestions;
+    ZebUpdateCustomView();
+    EXPECT_EQ(host.lumivaneQuestions, questions);
 
     // The pass never hides: a shown window whose element was hidden behind its back stays shown.
     WindowOf(hidden).ShowWindow(true);
