@@ -149,6 +149,7 @@ public:
             return ZebFromQString(folder);
         }
         QFileDialog dialog(nullptr, title, start, ZebToQString(request.filter));
+        if (request.onTop) dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
         if (request.kind == QZModalUI::FileKind::Save) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);

@@ -44,6 +44,10 @@ public:
         QZString suggestedPath;  // folder, or the proposed file name
         QZString filter;         // Qt form: "Widgets (*.widget *.zeb)"; empty for every file
         QZString defaultSuffix;  // appended by save dialogs when the name has none
+        // Open and save dialogs: kept above every other window, for a dialog that opens over none of
+        // the engine's windows (the tray's): it must not open behind what the user works in. Centred
+        // on the screen, as every dialog without a parent is.
+        bool onTop = false;
     };
 
     struct CredentialsRequest {

@@ -266,6 +266,7 @@ TEST_F(TrayMenuTest, OpenWidgetChoosesAFileThroughTheModalServiceAndLaunchesIt) 
     EXPECT_EQ(presenter.requests[0].kind, QZModalUI::FileKind::Open);
     EXPECT_EQ(presenter.requests[0].title, QZString("Open Widget"));
     EXPECT_EQ(presenter.requests[0].filter, QZString("Quillomatics Widget (*.widget *.zeb)"));
+    EXPECT_TRUE(presenter.requests[0].onTop) << "with no window of its own to open over";
     // While the dialog is open, the commands that open dialogs of their own wait.
     EXPECT_NE(presenter.menuMeanwhile.find("Open Widget... (disabled)"), std::string::npos);
     EXPECT_NE(presenter.menuMeanwhile.find("Quit Quillomatics (disabled)"), std::string::npos);
