@@ -48,7 +48,14 @@ ZebTrayMenuItem Submenu(const char* key, ZebTrayMenuItems items) {
     return item;
 }
 
-QString Cut(const QZString& text, int length) { return ZebToQString(text).left(length); }
+// The first `length` UTF-16 units, less one where the cut would split a surrogate pair: half a
+// character would reach the desktop as a broken one.
+QString Cut(const QZString& text, int length) {
+    const QString whole = ZebToQString(text);
+    if (whole.size() <= length) return whole;
+    if (length > 0 && whole.at(length - 1).isHighSurrogate()) --length;
+    return whole.left(length);
+}
 
 }  // namespace
 
@@ -209,6 +216,7 @@ void ZebSystemTrayWindow::OnOpenWidget() {
     request.kind = QZModalUI::FileKind::Open;
     request.title = Localized("Open Widget");
     request.filter = Localized("Quillomatics Widget") + QZString(" (*.widget *.zeb)");
+    request.onTop = true;
     m_openDialogShown = true;
     const std::optional<QZString> path = QZModalUI::ChooseFile(request);
     m_openDialogShown = false;

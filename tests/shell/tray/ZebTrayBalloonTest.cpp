@@ -30,6 +30,10 @@ TEST(TrayBalloonTest, ABalloonBecomesADesktopNotificationOnTheBusCutAndShownAsGi
          "<b>x</b>",
          "&lt;b&gt;x&lt;/b&gt;"},
         {"cut to 255 characters", {"body"}, std::string(300, 'x'), QString(255, QLatin1Char('x'))},
+        {"a character of two units at the cut goes whole",
+         {"body"},
+         std::string(254, 'x') + "\xF0\x9F\x95\x90 and more",
+         QString(254, QLatin1Char('x'))},
     };
     for (const Row& row : rows) {
         PrivateBus bus;
@@ -45,7 +49,7 @@ TEST(TrayBalloonTest, ABalloonBecomesADesktopNotificationOnTheBusCutAndShownAsGi
         ASSERT_EQ(received.size(), 1u) << row.what;
         EXPECT_EQ(received[0].application, QStringLiteral("Quillomatics")) << row.what;
         EXPECT_EQ(received[0].summary, QStringLiteral("Quillomatics")) << row.what;
-        EXPECT_EQ(received[0].body, row.body) << row.what;
+        EXPECT_EQ(received[0].body.toStdString(), row.body.toStdString()) << row.what;
         EXPECT_EQ(received[0].timeout, ZebSystemTrayWindow::kBalloonTimeoutMs) << row.what;
     }
 }
