@@ -54,6 +54,12 @@ std::string_view Trimmed(const QZString& path, std::size_t& lastSlash) {
     return text;
 }
 
+// "/" or "//": the root, which is its own parent and last component.
+bool IsRoot(const QZString& path) {
+    const std::string_view text = path.ToStringView();
+    return text == "/" || text == "//";
+}
+
 }  // namespace
 
 QZString ZebPlatformPathToScript(const QZString& path) {
@@ -91,16 +97,19 @@ QZString ZebGetFullPath(const QZString& path) {
 QZString ZebResolvePath(const QZString& path) { return ZebPlatformPathToScript(ZebGetFullPath(path)); }
 
 QZString ZebPathGetParent(const QZString& path) {
+    if (IsRoot(path)) return QZString("/");
     std::size_t slash = 0;
     const std::string_view text = Trimmed(path, slash);
-    if (slash == std::string_view::npos || slash < 1) return QZString(text);
-    return QZString(text.substr(0, slash));
+    if (slash == std::string_view::npos) return QZString(text);
+    // A name right below the root has the root as its parent.
+    return QZString(text.substr(0, slash == 0 ? 1 : slash));
 }
 
 QZString ZebPathGetLastComponent(const QZString& path) {
+    if (IsRoot(path)) return QZString("/");
     std::size_t slash = 0;
     const std::string_view text = Trimmed(path, slash);
-    if (slash == std::string_view::npos || slash < 1) return QZString(text);
+    if (slash == std::string_view::npos) return QZString(text);
     return QZString(text.substr(slash + 1));
 }
 

@@ -23,8 +23,9 @@ QZString ZebGetFullPath(const QZString& path);
 // ZebPlatformPathToScript(ZebGetFullPath(path)).
 QZString ZebResolvePath(const QZString& path);
 
-// One trailing "/" is dropped; when the last "/" then stands at index 1 or later, the part before it
-// (parent) or after it (last component); otherwise the trimmed path unchanged.
+// One trailing "/" is dropped; then the part before the last "/" (parent; "/" for a name right
+// below the root) or after it (last component). The root is its own parent and last component; a
+// path without any "/" is returned unchanged by both.
 QZString ZebPathGetParent(const QZString& path);
 QZString ZebPathGetLastComponent(const QZString& path);
 

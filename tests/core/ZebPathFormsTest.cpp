@@ -64,8 +64,16 @@ TEST(ZebPathForms, ParentAndLastComponent) {
         const char* last;
     };
     const Case cases[] = {
-        {"/a/b/c.zeb", "/a/b", "c.zeb"}, {"/a/b/", "/a", "b"}, {"/usr", "/usr", "/usr"}, {"/", "", ""},
-        {"name", "name", "name"},        {"a/b", "a", "b"},
+        {"/a/b/c.zeb", "/a/b", "c.zeb"},
+        {"/a/b/", "/a", "b"},
+        {"/usr", "/", "usr"},
+        {"/usr/", "/", "usr"},
+        {"/", "/", "/"},
+        {"//", "/", "/"},
+        {"name", "name", "name"},
+        {"name/", "name", "name"},
+        {"a/b", "a", "b"},
+        {"", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(S(ZebPathGetParent(QZString(c.in))), c.parent) << c.in;
