@@ -10,6 +10,7 @@ int ZebWebRequestUrlFetcher::FetchToFile(const QZString& url, const QZString& pa
     auto request = QZRef<QZWebRequest>::Make(url);
     request->SetOutputFile(path);
     request->SetTimeout(timeoutSeconds);
+    request->SetAskForCredentials(false);
     request->FetchSync();
     // A transfer that failed midway wrote nothing that counts.
     if (!request->GetFailure().empty()) return 0;

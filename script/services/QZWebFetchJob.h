@@ -27,6 +27,9 @@ struct QZWebFetchJob {
     Pairs postFiles;       // (field name, path), in the order added
     Pairs requestHeaders;  // (name, value), in the order they are sent
     int timeoutSeconds = 60;
+    // Whether a server's or proxy's demand for credentials is put to the user; without a prompt
+    // the fetch ends with that response.
+    bool askForCredentials = true;
 
     // --- outputs, written by the thread that fetches
     int status = 0;

@@ -77,6 +77,7 @@ void QZWebRequest::Reset() {
     m_outputFile.Empty();
     m_post = false;
     m_timeout = kDefaultTimeoutSeconds;
+    m_askForCredentials = true;
     m_status = 0;
     m_result.Empty();
     m_failure.clear();
@@ -94,6 +95,7 @@ std::shared_ptr<QZWebFetchJob> QZWebRequest::MakeJob() const {
     job->postFiles = m_postFiles;
     for (const auto& [key, header] : m_requestHeaders) job->requestHeaders.push_back(header);
     job->timeoutSeconds = m_timeout;
+    job->askForCredentials = m_askForCredentials;
     return job;
 }
 

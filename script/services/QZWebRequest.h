@@ -43,6 +43,11 @@ public:
     const QZString& GetOutputFile() const noexcept { return m_outputFile; }
     void SetTimeout(int seconds) noexcept { m_timeout = seconds; }
     int GetTimeout() const noexcept { return m_timeout; }
+    // Whether a 401 or 407 puts a user-name and password prompt to the user (the default). Fetches
+    // the user did not start themselves (pictures while a widget is drawn) turn it off: they end
+    // with the refusal and a log line instead.
+    void SetAskForCredentials(bool ask) noexcept { m_askForCredentials = ask; }
+    bool GetAskForCredentials() const noexcept { return m_askForCredentials; }
     // Sets the POST data and makes the request a POST.
     void SetPostData(const QZString& data);
     const QZString& GetPostData() const noexcept { return m_postData; }
@@ -61,7 +66,7 @@ public:
     // Every value of the response headers with exactly that name, in arrival order.
     std::vector<QZString> GetResponseHeaders(const QZString& name) const;
 
-    // Cancels a fetch, then empties everything: GET, time-out 60, status 0.
+    // Cancels a fetch, then empties everything: GET, time-out 60, status 0, credentials asked for.
     void Reset();
     // Fetches on the calling thread (cancelling an asynchronous fetch first); the result text (the
     // request's, valid until it changes).
@@ -89,6 +94,7 @@ private:
     QZString m_postData;
     int m_status = 0;
     int m_timeout = kDefaultTimeoutSeconds;
+    bool m_askForCredentials = true;
     QZString m_result;
     std::string m_failure;
     int m_refs = 1;

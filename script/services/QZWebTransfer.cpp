@@ -233,11 +233,19 @@ std::string RealmOf(const QZWebFetchJob::Pairs& headers, const char* challenge) 
     return std::string();
 }
 
-// Asks the user for credentials and gives them to the handle; false when none were given.
+// Asks the user for credentials and gives them to the handle; false when none were given, and
+// for a fetch that asks no one (which logs the refusal).
 bool AnswerChallenge(CURL* curl, QZWebFetchJob& job, const Exchange& x, long status, const std::string& url,
                      const std::string& proxy) {
     const bool byProxy = status == kStatusProxyAuthRequired;
     const std::string who = byProxy ? HostOf(proxy) : HostOf(url);
+    if (!job.askForCredentials) {
+        // The host alone: a URL may carry a user name and password of its own.
+        ZebServiceLogError(
+            "%s %s asks for a user name and a password; this fetch asks no one and ends with %ld",
+            byProxy ? "The proxy" : "The server", who.c_str(), status);
+        return false;
+    }
     const std::string realm = RealmOf(x.block, byProxy ? "Proxy-Authenticate" : "WWW-Authenticate");
     std::string text =
         std::string(byProxy ? "The proxy " : "The server ") + who + " asks for a user name and a password";

@@ -44,6 +44,43 @@ TEST_F(QZWebAuthTest, AServersChallengeIsPutToTheUser) {
     EXPECT_EQ(refused->GetStatus(), 401);
 }
 
+// A request that asks no one (a picture's) ends with the server's 401 or the proxy's 407 and a log
+// line naming the host, fetched on the calling thread or by a worker; the prompt never shows.
+// Reset makes a request ask again.
+TEST_F(QZWebAuthTest, ARequestThatAsksNoOneEndsWithTheRefusal) {
+    server.Route("/private", {.body = "welcome", .credentials = "ann:pw"});
+    server.Route("/via", {.body = "proxied"});
+    CredentialsAnswers prompt;
+    prompt.answers = {QZModalUI::Credentials{QZString("ann"), QZString("pw")}};  // right, were it asked
+    auto request = Request("/private");
+    request->SetAskForCredentials(false);
+    EXPECT_EQ(Text(request->FetchSync()), "Could not load URL");
+    EXPECT_EQ(request->GetStatus(), 401);
+    EXPECT_TRUE(log.Has("error", "The server 127.0.0.1 asks for a user name and a password")) << "logged";
+
+    std::vector<std::string> results;
+    request->FetchAsync(&Record, &results);
+    ASSERT_TRUE(ServeUntil([&] { return results.size() == 1; }));
+    EXPECT_EQ(results[0], "Could not load URL");
+    EXPECT_EQ(request->GetStatus(), 401);
+
+    LoopbackProxy proxy;
+    ::setenv("http_proxy", proxy.Address().c_str(), 1);
+    proxy.RequireCredentials("bob:pw");
+    auto viaProxy = Request("/via");
+    viaProxy->SetAskForCredentials(false);
+    EXPECT_EQ(Text(viaProxy->FetchSync()), "Could not load URL");
+    EXPECT_EQ(viaProxy->GetStatus(), 407);
+    EXPECT_TRUE(log.Has("error", "The proxy 127.0.0.1 asks for a user name and a password"));
+    EXPECT_TRUE(prompt.shown.empty());
+    ::unsetenv("http_proxy");
+
+    request->Reset();
+    request->SetURL(QZString(server.Url("/private").c_str()));
+    EXPECT_EQ(Text(request->FetchSync()), "welcome");
+    EXPECT_EQ(prompt.shown.size(), 1u);
+}
+
 // Asked by a worker, the prompt still shows on the user-interface thread.
 TEST_F(QZWebAuthTest, AWorkersPromptShowsOnTheUIThread) {
     server.Route("/private", {.body = "welcome", .credentials = "ann:pw"});
