@@ -22,6 +22,10 @@ public:
     bool IsChecked() const noexcept { return m_checked; }
     void SetChecked(bool checked) noexcept { m_checked = checked; }
 
+protected:
+    // The elements that list the item hear of its new name.
+    void NameChanged() override;
+
 private:
     friend class ZebObject;
     // One entry per place in an element's list.

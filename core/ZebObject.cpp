@@ -50,7 +50,13 @@ QZString NameOf(const NamedCode (&table)[N], int code) {
 }  // namespace
 
 ZebObject::~ZebObject() {
+    if (m_menuWatcher != nullptr) m_menuWatcher->ElementGone(*this);
     for (ZebObjContextMenuItem* item : m_menuItems) item->RemoveLister(this);
+}
+
+void ZebObject::SetName(const QZString& name) {
+    m_name = name;
+    NameChanged();
 }
 
 void ZebObject::SetContextMenuItems(std::vector<ZebObjContextMenuItem*> items) {
@@ -58,9 +64,17 @@ void ZebObject::SetContextMenuItems(std::vector<ZebObjContextMenuItem*> items) {
     for (ZebObjContextMenuItem* item : m_menuItems) item->RemoveLister(this);
     m_menuItems = std::move(items);
     for (ZebObjContextMenuItem* item : m_menuItems) item->AddLister(this);
+    if (m_menuWatcher != nullptr) m_menuWatcher->MenuItemsChanged(*this);
 }
 
-void ZebObject::ForgetContextMenuItem(const ZebObjContextMenuItem* item) { std::erase(m_menuItems, item); }
+void ZebObject::ForgetContextMenuItem(const ZebObjContextMenuItem* item) noexcept {
+    std::erase(m_menuItems, item);
+    if (m_menuWatcher != nullptr) m_menuWatcher->MenuItemGone(*this, item);
+}
+
+void ZebObject::ListedItemRenamed() {
+    if (m_menuWatcher != nullptr) m_menuWatcher->MenuItemsChanged(*this);
+}
 
 QZString ZebObject::GetTooltip() const { return m_tooltip; }
 void ZebObject::SetTooltip(const QZString& tooltip) { m_tooltip = tooltip; }

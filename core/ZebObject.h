@@ -17,6 +17,7 @@
 #include "core/ZebAction.h"
 #include "core/ZebElementAnimation.h"
 #include "core/ZebElementView.h"
+#include "core/ZebMenuItemWatcher.h"
 #include "core/ZebScriptHandle.h"
 
 class ZebObjContextMenuItem;
@@ -82,7 +83,7 @@ public:
     int GetKind() const noexcept { return m_kind; }
     void SetKind(int kind) noexcept { m_kind = kind; }
     const QZString& GetName() const noexcept { return m_name; }
-    void SetName(const QZString& name) { m_name = name; }
+    void SetName(const QZString& name);
 
     // The alignment and tracking words, compared with case ("Left" is not a word). Other texts
     // change nothing. The getters give "" for a code outside their table.
@@ -117,14 +118,20 @@ public:
     // is destroyed leaves every list it is in, so the list never holds a dangling item.
     const std::vector<ZebObjContextMenuItem*>& GetContextMenuItems() const noexcept { return m_menuItems; }
     void SetContextMenuItems(std::vector<ZebObjContextMenuItem*> items);
+    // The one watcher told of changes to the items this element lists (null: none); not owned.
+    void SetMenuItemWatcher(ZebMenuItemWatcher* watcher) noexcept { m_menuWatcher = watcher; }
 
 protected:
     void SetView(ZebElementView* view) noexcept { m_view = view; }
+    // After the name changed.
+    virtual void NameChanged() {}
 
 private:
     friend class ZebObjContextMenuItem;
     // Takes every occurrence of the item out of the list (the item is being destroyed).
-    void ForgetContextMenuItem(const ZebObjContextMenuItem* item);
+    void ForgetContextMenuItem(const ZebObjContextMenuItem* item) noexcept;
+    // An item this element lists was renamed.
+    void ListedItemRenamed();
 
     int m_kind = kKindNone;
     QZString m_name;
@@ -144,4 +151,5 @@ private:
     bool m_visible = true;
     int m_tracking = kTrackOpacity;
     std::vector<ZebObjContextMenuItem*> m_menuItems;
+    ZebMenuItemWatcher* m_menuWatcher = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/ZebLeadingNumber.h"
 #include "core/ZebLog.h"
+#include "core/ZebPreferenceSet.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ QZString ItemAt(const std::vector<QZString>& list, int index) {
 }  // namespace
 
 ZebPreference::ZebPreference() : m_group(kGeneralGroup) {}
+
+void ZebPreference::SetName(const QZString& name) {
+    if (m_heldBy.set != nullptr) m_heldBy.set->Renaming(m_name, name);
+    m_name = name;
+}
 
 QZString ZebPreference::GetOption(int index) const { return ItemAt(m_options, index); }
 QZString ZebPreference::GetOptionValue(int index) const { return ItemAt(m_optionValues, index); }

@@ -9,6 +9,8 @@
 #include "core/QZString.h"
 #include "core/ZebScriptHandle.h"
 
+class ZebPreferenceSet;
+
 class ZebPreference {
 public:
     // Kinds of control.
@@ -34,7 +36,8 @@ public:
     ZebPreference();
 
     const QZString& GetName() const noexcept { return m_name; }
-    void SetName(const QZString& name) { m_name = name; }
+    // The set that holds the preference, if any, keeps its index of names in step.
+    void SetName(const QZString& name);
     const QZString& GetTitle() const noexcept { return m_title; }
     void SetTitle(const QZString& title) { m_title = title; }
     int GetType() const noexcept { return m_type; }
@@ -145,4 +148,14 @@ private:
     bool m_multiple = false;
     QZString m_group;
     QZString m_platform;
+
+    // The set that holds the preference; a copy belongs to no set.
+    friend class ZebPreferenceSet;
+    struct SetLink {
+        ZebPreferenceSet* set = nullptr;
+        SetLink() = default;
+        SetLink(const SetLink&) noexcept {}
+        SetLink& operator=(const SetLink&) noexcept { return *this; }
+    };
+    SetLink m_heldBy;
 };

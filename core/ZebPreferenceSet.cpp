@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ZebNameKey.h"
 #include "core/ZebPreferencesDialog.h"
 #include "core/ZebPreferencesDialogHost.h"
 
@@ -11,15 +12,28 @@ ZebPreferenceSet::ZebPreferenceSet()
 ZebPreferenceSet::~ZebPreferenceSet() = default;
 
 bool ZebPreferenceSet::IsNameTaken(const QZString& name) const {
-    return std::any_of(m_preferences.begin(), m_preferences.end(),
-                       [&](const std::unique_ptr<ZebPreference>& p) { return p->GetName() == name; });
+    return m_nameCounts.count(ZebExactNameSortKey(name)) != 0;
+}
+
+void ZebPreferenceSet::CountName(const QZString& name, int change) {
+    auto count = m_nameCounts.try_emplace(ZebExactNameSortKey(name), 0).first;
+    count->second += change;
+    if (count->second <= 0) m_nameCounts.erase(count);
+}
+
+void ZebPreferenceSet::Renaming(const QZString& from, const QZString& to) {
+    CountName(to, 1);
+    CountName(from, -1);
 }
 
 ZebPreference* ZebPreferenceSet::AddPreference(std::unique_ptr<ZebPreference> preference) {
     if (!preference) return nullptr;
     if (preference->GetName().IsEmpty()) preference->SetName(NextFieldName());
     while (IsNameTaken(preference->GetName())) preference->SetName(NextFieldName());
+    m_preferences.reserve(m_preferences.size() + 1);
+    CountName(preference->GetName(), 1);
     m_preferences.push_back(std::move(preference));
+    m_preferences.back()->m_heldBy.set = this;
     return m_preferences.back().get();
 }
 

@@ -6,6 +6,8 @@
 // Thread: the user-interface thread.
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/QZString.h"
@@ -73,9 +75,16 @@ public:
     static QZString NextFieldName();
 
 private:
+    friend class ZebPreference;
     bool IsNameTaken(const QZString& name) const;
+    // A preference of the set changes its name.
+    void Renaming(const QZString& from, const QZString& to);
+    void CountName(const QZString& name, int change);
 
     std::vector<std::unique_ptr<ZebPreference>> m_preferences;
+    // How many preferences bear each name, by the name's sort key (compared with case): naming a
+    // new preference needs no walk over the others.
+    std::unordered_map<std::string, int> m_nameCounts;
     std::vector<std::unique_ptr<ZebPreferenceGroup>> m_groups;
     QZString m_dialogTitle;
     QZString m_confirmLabel;

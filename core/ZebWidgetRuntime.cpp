@@ -5,7 +5,6 @@
 
 #include "core/ZebActionRunner.h"
 #include "core/ZebLog.h"
-#include "core/ZebObjContextMenuItem.h"
 
 namespace {
 
@@ -73,17 +72,6 @@ bool IsValidObjectName(const QZString& name) {
 
 QZString NextName(const char* format, int& counter) { return QZString::Format(format, ++counter); }
 
-// The element (of a map in order) one of whose context-menu items bears the name, compared with case.
-template <class Map>
-const ZebObject* OwnerOfMenuItem(const Map& map, const QZString& name) {
-    for (const auto& [key, element] : map) {
-        for (const ZebObjContextMenuItem* item : element->GetContextMenuItems()) {
-            if (item != nullptr && item->GetName() == name) return element.get();
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 ZebWidgetRuntime& ZebWidgetRuntime::Instance() {
@@ -105,11 +93,7 @@ void ZebWidgetRuntime::DeleteEverything() {
     m_mainWindow = nullptr;
     // Views go before the windows that show them.
     for (NameMap<ZebViewElement>* views : {&m_images, &m_texts, &m_textAreas}) {
-        while (!views->empty()) {
-            std::unique_ptr<ZebObject> element = std::move(views->begin()->second);
-            views->erase(views->begin());
-            element.reset();
-        }
+        while (!views->empty()) Extract(*views, views->begin()).reset();
     }
     std::stable_partition(m_unregistered.begin(), m_unregistered.end(),
                           [](const std::unique_ptr<ZebObject>& e) {
@@ -121,13 +105,9 @@ void ZebWidgetRuntime::DeleteEverything() {
         element.reset();
     }
     EndDeferringDeletions();
-    while (!m_windows.empty()) {
-        std::unique_ptr<ZebObject> element = std::move(m_windows.begin()->second);
-        m_windows.erase(m_windows.begin());
-        element.reset();
-    }
-    m_hotKeys.clear();
-    m_aboutBoxes.clear();
+    while (!m_windows.empty()) Extract(m_windows, m_windows.begin()).reset();
+    while (!m_hotKeys.empty()) Extract(m_hotKeys, m_hotKeys.begin()).reset();
+    while (!m_aboutBoxes.empty()) Extract(m_aboutBoxes, m_aboutBoxes.begin()).reset();
 }
 
 // --- settings and state
@@ -180,77 +160,112 @@ bool ZebWidgetRuntime::RegisterWindow(const QZString& name, std::unique_ptr<ZebW
     } else if (!name.IsEmpty()) {
         window->SetWidgetWindowName(name);
     }
-    const QZString key = name.IsEmpty() ? NextWindowName() : name;
-    window->SetName(key);
+    const ZebNameKey key(name.IsEmpty() ? NextWindowName() : name);
+    window->SetName(key.GetName());
 
     auto older = m_windows.find(key);
     if (older != m_windows.end()) {
         // The older window steps aside under a prefixed name. A name already stepped aside under
         // (a third window of the same name) is never overwritten: that would lose the window that
         // holds it while its script object still refers to it.
-        QZString moved = QZString(kMovedWindowPrefix) + key;
-        while (m_windows.find(moved) != m_windows.end()) moved = QZString(kMovedWindowPrefix) + moved;
-        std::unique_ptr<ZebWindowElement> displaced = std::move(older->second);
-        m_windows.erase(older);
+        QZString moved = QZString(kMovedWindowPrefix) + key.GetName();
+        while (m_windows.find(ZebNameKey(moved)) != m_windows.end())
+            moved = QZString(kMovedWindowPrefix) + moved;
+        std::unique_ptr<ZebWindowElement> displaced = Extract(m_windows, older);
         displaced->SetName(moved);
-        m_windows.emplace(moved, std::move(displaced));
+        const ZebNameKey movedKey(moved);
+        Insert(m_windows, MapKind::kWindows, m_windows.lower_bound(movedKey), movedKey, std::move(displaced));
     }
-    m_windows.emplace(key, std::move(window));
+    Insert(m_windows, MapKind::kWindows, m_windows.lower_bound(key), key, std::move(window));
     return true;
 }
 
+int ZebWidgetRuntime::MenuRankOf(MapKind kind) noexcept {
+    switch (kind) {
+        case MapKind::kWindows:
+            return kRankWindows;
+        case MapKind::kTexts:
+            return kRankTexts;
+        case MapKind::kTextAreas:
+            return kRankTextAreas;
+        case MapKind::kImages:
+            return kRankImages;
+        default:
+            return kRankNone;
+    }
+}
+
 template <class T>
-bool ZebWidgetRuntime::RegisterNamed(NameMap<T>& map, const QZString& name, QZString (*nextName)(),
-                                     std::unique_ptr<T> element) {
+void ZebWidgetRuntime::Insert(NameMap<T>& map, MapKind kind, typename NameMap<T>::const_iterator hint,
+                              const ZebNameKey& key, std::unique_ptr<T> element) {
+    T* raw = element.get();
+    m_registered.insert_or_assign(raw, std::make_pair(kind, key));
+    map.emplace_hint(hint, key, std::move(element));
+    const int rank = MenuRankOf(kind);
+    if (rank != kRankNone) m_menuItems.Watch(*raw, rank, key.GetSortKey());
+}
+
+template <class T>
+std::unique_ptr<T> ZebWidgetRuntime::Extract(NameMap<T>& map, typename NameMap<T>::iterator at) noexcept {
+    std::unique_ptr<T> element = std::move(at->second);
+    map.erase(at);
+    m_registered.erase(element.get());
+    m_menuItems.Unwatch(*element);
+    return element;
+}
+
+template <class T>
+bool ZebWidgetRuntime::RegisterNamed(NameMap<T>& map, MapKind kind, const QZString& name,
+                                     QZString (*nextName)(), std::unique_ptr<T> element) {
     if (!element) return false;
-    const QZString key = name.IsEmpty() ? nextName() : name;
-    element->SetName(key);
+    const ZebNameKey key(name.IsEmpty() ? nextName() : name);
+    element->SetName(key.GetName());
     // One search finds both a name that is taken and the place of a new one.
     const auto place = map.lower_bound(key);
-    if (place != map.end() && !map.key_comp()(key, place->first)) {
+    if (place != map.end() && !(key < place->first)) {
         m_unregistered.push_back(std::move(element));
         return false;
     }
-    map.emplace_hint(place, key, std::move(element));
+    Insert(map, kind, place, key, std::move(element));
     return true;
 }
 
 template <class T>
-bool ZebWidgetRuntime::RegisterView(NameMap<T>& map, const QZString& name, QZString (*nextName)(),
-                                    std::unique_ptr<T> element) {
+bool ZebWidgetRuntime::RegisterView(NameMap<T>& map, MapKind kind, const QZString& name,
+                                    QZString (*nextName)(), std::unique_ptr<T> element) {
     if (!element) return false;
     TakeZOrder(*element);
-    const QZString key = name.IsEmpty() ? nextName() : name;
-    element->SetName(key);
+    const ZebNameKey key(name.IsEmpty() ? nextName() : name);
+    element->SetName(key.GetName());
     const auto place = map.lower_bound(key);
-    if (place != map.end() && !map.key_comp()(key, place->first)) {
+    if (place != map.end() && !(key < place->first)) {
         m_unregistered.push_back(std::move(element));
         return false;
     }
     // The widget's defaultTracking overrides what the description set on the element.
     element->SetTrackingByName(m_defaultTracking);
-    map.emplace_hint(place, key, std::move(element));
+    Insert(map, kind, place, key, std::move(element));
     return true;
 }
 
 bool ZebWidgetRuntime::RegisterImage(const QZString& name, std::unique_ptr<ZebViewElement> image) {
-    return RegisterView(m_images, name, &NextImageName, std::move(image));
+    return RegisterView(m_images, MapKind::kImages, name, &NextImageName, std::move(image));
 }
 
 bool ZebWidgetRuntime::RegisterText(const QZString& name, std::unique_ptr<ZebViewElement> text) {
-    return RegisterView(m_texts, name, &NextTextName, std::move(text));
+    return RegisterView(m_texts, MapKind::kTexts, name, &NextTextName, std::move(text));
 }
 
 bool ZebWidgetRuntime::RegisterTextArea(const QZString& name, std::unique_ptr<ZebViewElement> textArea) {
-    return RegisterView(m_textAreas, name, &NextTextAreaName, std::move(textArea));
+    return RegisterView(m_textAreas, MapKind::kTextAreas, name, &NextTextAreaName, std::move(textArea));
 }
 
 bool ZebWidgetRuntime::RegisterHotKey(const QZString& name, std::unique_ptr<ZebObjHotKey> hotKey) {
-    return RegisterNamed(m_hotKeys, name, &NextHotKeyName, std::move(hotKey));
+    return RegisterNamed(m_hotKeys, MapKind::kHotKeys, name, &NextHotKeyName, std::move(hotKey));
 }
 
 bool ZebWidgetRuntime::RegisterAboutBox(const QZString& name, std::unique_ptr<ZebObjAboutBox> aboutBox) {
-    return RegisterNamed(m_aboutBoxes, name, &NextAboutBoxName, std::move(aboutBox));
+    return RegisterNamed(m_aboutBoxes, MapKind::kAboutBoxes, name, &NextAboutBoxName, std::move(aboutBox));
 }
 
 void ZebWidgetRuntime::KeepElement(std::unique_ptr<ZebObject> element) {
@@ -260,7 +275,12 @@ void ZebWidgetRuntime::KeepElement(std::unique_ptr<ZebObject> element) {
 template <class T>
 bool ZebWidgetRuntime::Remove(NameMap<T>& map, const QZString& name) {
     if (name.IsEmpty()) return false;
-    auto found = map.find(name);
+    return RemoveKey(map, ZebNameKey(name));
+}
+
+template <class T>
+bool ZebWidgetRuntime::RemoveKey(NameMap<T>& map, const ZebNameKey& key) {
+    auto found = map.find(key);
     if (found == map.end()) return false;
     RemoveAt(map, found);
     return true;
@@ -268,29 +288,31 @@ bool ZebWidgetRuntime::Remove(NameMap<T>& map, const QZString& name) {
 
 template <class T>
 void ZebWidgetRuntime::RemoveAt(NameMap<T>& map, typename NameMap<T>::iterator at) {
-    std::unique_ptr<ZebObject> element = std::move(at->second);
-    map.erase(at);
+    std::unique_ptr<ZebObject> element = Extract(map, at);
     if (element.get() == m_mainWindow) m_mainWindow = nullptr;
     Delete(std::move(element));
 }
 
-template <class T>
-bool ZebWidgetRuntime::RemoveByIdentity(NameMap<T>& map, const ZebObject* element) {
-    // Comparing addresses along the map costs less than looking its name up by the locale's order.
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        if (it->second.get() != element) continue;
-        RemoveAt(map, it);
-        return true;
-    }
-    return false;
-}
-
 bool ZebWidgetRuntime::RemoveElement(const ZebObject* element) {
     if (element == nullptr) return false;
-    if (RemoveByIdentity(m_images, element) || RemoveByIdentity(m_texts, element) ||
-        RemoveByIdentity(m_textAreas, element) || RemoveByIdentity(m_windows, element) ||
-        RemoveByIdentity(m_hotKeys, element) || RemoveByIdentity(m_aboutBoxes, element)) {
-        return true;
+    auto registered = m_registered.find(element);
+    if (registered != m_registered.end()) {
+        // A copy: removing the element erases the entry.
+        const ZebNameKey key = registered->second.second;
+        switch (registered->second.first) {
+            case MapKind::kHotKeys:
+                return RemoveKey(m_hotKeys, key);
+            case MapKind::kWindows:
+                return RemoveKey(m_windows, key);
+            case MapKind::kTexts:
+                return RemoveKey(m_texts, key);
+            case MapKind::kTextAreas:
+                return RemoveKey(m_textAreas, key);
+            case MapKind::kImages:
+                return RemoveKey(m_images, key);
+            case MapKind::kAboutBoxes:
+                return RemoveKey(m_aboutBoxes, key);
+        }
     }
     auto refused =
         std::find_if(m_unregistered.begin(), m_unregistered.end(),
@@ -346,7 +368,7 @@ void ZebWidgetRuntime::DetachViewsFrom(const ZebWindowElement* window) {
 }
 
 bool ZebWidgetRuntime::FindWindow(const QZString& name, ZebWindowElement*& window) const {
-    auto found = m_windows.find(name);
+    auto found = m_windows.find(ZebNameKey(name));
     if (found == m_windows.end()) return false;
     window = found->second.get();
     return true;
@@ -418,16 +440,21 @@ bool ZebWidgetRuntime::IsNameUsed(const QZString& name, QZString& message) const
                              name.c_str(), owner->GetName().c_str());
         return true;
     };
-    if (m_windows.count(name) != 0) return usedBy(" Window object");
-    if (const ZebObject* owner = OwnerOfMenuItem(m_windows, name)) return usedByMenuItemOf(owner);
-    if (m_texts.count(name) != 0) return usedBy(" Text object");
-    if (const ZebObject* owner = OwnerOfMenuItem(m_texts, name)) return usedByMenuItemOf(owner);
-    if (m_textAreas.count(name) != 0) return usedBy(" TextArea");
-    if (const ZebObject* owner = OwnerOfMenuItem(m_textAreas, name)) return usedByMenuItemOf(owner);
-    if (m_images.count(name) != 0) return usedBy("n Image object");
-    if (const ZebObject* owner = OwnerOfMenuItem(m_images, name)) return usedByMenuItemOf(owner);
-    if (m_hotKeys.count(name) != 0) return usedBy(" HotKey");
-    if (m_aboutBoxes.count(name) != 0) return usedBy("n AboutBox");
+    // Each kind's own names come before the menu items of its elements; of those, the first
+    // element in the kind's order that lists an item of the name (compared with case) is named.
+    const ZebNameKey key(name);
+    int listerRank = kRankNone;
+    const ZebObject* lister = m_menuItems.FindLister(name, listerRank);
+    if (m_windows.count(key) != 0) return usedBy(" Window object");
+    if (listerRank == kRankWindows) return usedByMenuItemOf(lister);
+    if (m_texts.count(key) != 0) return usedBy(" Text object");
+    if (listerRank == kRankTexts) return usedByMenuItemOf(lister);
+    if (m_textAreas.count(key) != 0) return usedBy(" TextArea");
+    if (listerRank == kRankTextAreas) return usedByMenuItemOf(lister);
+    if (m_images.count(key) != 0) return usedBy("n Image object");
+    if (listerRank == kRankImages) return usedByMenuItemOf(lister);
+    if (m_hotKeys.count(key) != 0) return usedBy(" HotKey");
+    if (m_aboutBoxes.count(key) != 0) return usedBy("n AboutBox");
     return false;
 }
 

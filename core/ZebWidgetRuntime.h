@@ -14,11 +14,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/QZString.h"
 #include "core/ZebAction.h"
 #include "core/ZebLogContext.h"
+#include "core/ZebMenuItemIndex.h"
+#include "core/ZebNameKey.h"
 #include "core/ZebObjAboutBox.h"
 #include "core/ZebObjHotKey.h"
 #include "core/ZebPreferenceGroup.h"
@@ -204,20 +208,38 @@ public:
 
 private:
     template <class T>
-    using NameMap = std::map<QZString, std::unique_ptr<T>, ZebStringLessNoCase>;
+    using NameMap = std::map<ZebNameKey, std::unique_ptr<T>>;
+    // The maps, for finding a registered element by identity.
+    enum class MapKind { kHotKeys, kWindows, kTexts, kTextAreas, kImages, kAboutBoxes };
+    // Where the kinds whose context-menu items make names used come in the search for a used name.
+    enum MenuRank : int {
+        kRankWindows = 0,
+        kRankTexts = 1,
+        kRankTextAreas = 2,
+        kRankImages = 3,
+        kRankNone = -1
+    };
+
+    // Every entry enters and leaves the maps through these two, which keep the indexes in step.
+    template <class T>
+    void Insert(NameMap<T>& map, MapKind kind, typename NameMap<T>::const_iterator hint,
+                const ZebNameKey& key, std::unique_ptr<T> element);
+    template <class T>
+    std::unique_ptr<T> Extract(NameMap<T>& map, typename NameMap<T>::iterator at) noexcept;
+    static int MenuRankOf(MapKind kind) noexcept;
 
     template <class T>
-    bool RegisterView(NameMap<T>& map, const QZString& name, QZString (*nextName)(),
+    bool RegisterView(NameMap<T>& map, MapKind kind, const QZString& name, QZString (*nextName)(),
                       std::unique_ptr<T> element);
     template <class T>
-    bool RegisterNamed(NameMap<T>& map, const QZString& name, QZString (*nextName)(),
+    bool RegisterNamed(NameMap<T>& map, MapKind kind, const QZString& name, QZString (*nextName)(),
                        std::unique_ptr<T> element);
     template <class T>
     bool Remove(NameMap<T>& map, const QZString& name);
     template <class T>
     void RemoveAt(NameMap<T>& map, typename NameMap<T>::iterator at);
     template <class T>
-    bool RemoveByIdentity(NameMap<T>& map, const ZebObject* element);
+    bool RemoveKey(NameMap<T>& map, const ZebNameKey& key);
     void TakeZOrder(ZebObject& element);
     void Delete(std::unique_ptr<ZebObject> element);
     // Before a window goes: the views that show in it (registered, refused or pending) forget it.
@@ -241,6 +263,10 @@ private:
     NameMap<ZebViewElement> m_textAreas;
     NameMap<ZebViewElement> m_images;
     NameMap<ZebObjAboutBox> m_aboutBoxes;
+    // Every registered element: its map and key.
+    std::unordered_map<const ZebObject*, std::pair<MapKind, ZebNameKey>> m_registered;
+    // The context-menu items of the registered windows, texts, text areas and images, by name.
+    ZebMenuItemIndex m_menuItems;
     std::map<QZString, ZebAction, ZebStringLessNoCase> m_globalActions;
     std::map<QZString, bool, ZebStringLessNoCase> m_options;
     std::map<std::string, QZString> m_unreadSecurePreferences;

@@ -7,7 +7,9 @@
 // views and windows (the neutral element factory). With the parse alone that gives five figures whose
 // differences are the shares of parse, element objects, views, pictures and script objects.
 // Each load goes into a fresh runtime; tearing it down is not timed. BM_LoadPhases runs all of them
-// in each iteration, so the shares come from one stretch of the shared machine.
+// in each iteration, so the shares come from one stretch of the shared machine. BM_LoadScaled and
+// BM_ObjectsScaled load the same description made 4 and 20 times larger (2000 and 10000 elements),
+// whole and without views, to show how the time per element holds as the widget grows.
 #include <benchmark/benchmark.h>
 #include <js/GCAPI.h>
 #include <libxml/parser.h>
@@ -46,9 +48,10 @@ constexpr int kPreferences = 100;
 constexpr int kTimers = 50;
 static_assert(kWindows * (1 + kImagesPerWindow + kTextsPerWindow) + kPreferences + kTimers == 500);
 
-std::string Description(bool pictures) {
+// The description of 500 elements, or of that many times scale.
+std::string Description(bool pictures, int scale = 1) {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<widget version=\"1.0\" debug=\"off\">\n";
-    for (int w = 0; w < kWindows; ++w) {
+    for (int w = 0; w < kWindows * scale; ++w) {
         const std::string i = std::to_string(w);
         out += "  <window name=\"window_" + i + "\" title=\"Window " + i +
                "\" width=\"200\" height=\"120\" hOffset=\"" + std::to_string(10 * w) +
@@ -68,7 +71,7 @@ std::string Description(bool pictures) {
         }
         out += "  </window>\n";
     }
-    for (int p = 0; p < kPreferences; ++p) {
+    for (int p = 0; p < kPreferences * scale; ++p) {
         const std::string i = std::to_string(p);
         out += "  <preference name=\"pref_" + i + "\" title=\"Setting " + i +
                ":\" type=\"popup\" defaultValue=\"one\">\n"
@@ -76,7 +79,7 @@ std::string Description(bool pictures) {
                "    <description>Chooses how the widget shows reading " +
                i + ".</description>\n  </preference>\n";
     }
-    for (int t = 0; t < kTimers; ++t) {
+    for (int t = 0; t < kTimers * scale; ++t) {
         const std::string i = std::to_string(t);
         out += "  <timer name=\"timer_" + i + "\" interval=\"" + std::to_string(1 + t % 5) +
                "\" ticking=\"0\">refresh(" + i + ");</timer>\n";
@@ -92,7 +95,8 @@ struct Setup {
     ZebScriptObjectFactory* scriptObjects = nullptr;
     QZString withPictures;
     QZString withoutPictures;
-    std::string bytes;  // the text with pictures, for libxml2
+    std::string bytes;               // the text with pictures, for libxml2
+    std::map<int, QZString> scaled;  // with pictures, by number of elements
 };
 Setup* g_setup = nullptr;
 
@@ -103,11 +107,13 @@ using Clock = std::chrono::steady_clock;
 // One load of the phases' variant into a fresh runtime; the time of the load alone, in ms. Pictures
 // are decoded when first used (the first render after the load); with decodeMs, that is done and
 // timed for every image right after the load.
-double LoadOnce(Phases phases, double* decodeMs = nullptr) {
+// With a text of its own, the phases take away only script objects and views.
+double LoadOnce(Phases phases, double* decodeMs = nullptr, const QZString* ownText = nullptr) {
     Setup& setup = *g_setup;
     ZebSetElementFactory(phases == Phases::kNoViews ? nullptr : &setup.elements);
     ZebSetScriptObjectFactory(phases == Phases::kAll ? setup.scriptObjects : nullptr);
-    const QZString& text = (phases == Phases::kAll || phases == Phases::kNoScriptObjects)
+    const QZString& text = ownText != nullptr ? *ownText
+                           : (phases == Phases::kAll || phases == Phases::kNoScriptObjects)
                                ? setup.withPictures
                                : setup.withoutPictures;
     const QZString path((setup.folder.path().toStdString() + "/main.zeb").c_str());
@@ -175,6 +181,25 @@ void BM_LoadWithoutScriptObjects(benchmark::State& state) { Load(state, Phases::
 void BM_LoadWithoutPictures(benchmark::State& state) { Load(state, Phases::kNoPictures); }
 void BM_LoadWithoutViews(benchmark::State& state) { Load(state, Phases::kNoViews); }
 
+// The description of state.range(0) elements, loaded whole or without views; the counter is the
+// time per 1000 elements, which stays level when the load grows linearly.
+void LoadScaled(benchmark::State& state, Phases phases) {
+    const int elements = static_cast<int>(state.range(0));
+    auto [text, made] = g_setup->scaled.try_emplace(elements);
+    if (made) text->second = QZString(std::string_view(Description(true, elements / 500)));
+    double total = 0;
+    for (auto _ : state) {
+        const double elapsed = LoadOnce(phases, nullptr, &text->second);
+        if (elapsed < 0) state.SkipWithError("the description did not load");
+        total += elapsed;
+        state.SetIterationTime(elapsed / 1000.0);
+    }
+    state.counters["ms_per_1000"] = total / static_cast<double>(state.iterations()) * 1000.0 / elements;
+}
+
+void BM_LoadScaled(benchmark::State& state) { LoadScaled(state, Phases::kAll); }
+void BM_ObjectsScaled(benchmark::State& state) { LoadScaled(state, Phases::kNoViews); }
+
 void BM_ParseEngine(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(ParseOnce() / 1000.0);
 }
@@ -216,6 +241,8 @@ BENCHMARK(BM_LoadWithoutScriptObjects)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_LoadWithoutPictures)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithoutViews)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPhases)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScaled)->Arg(500)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectsScaled)->Arg(500)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -161,3 +161,29 @@ int ZebLocaleCompare(std::string_view a, std::string_view b, bool ignoreCase) no
         return ByteOrder(a, b);
     }
 }
+
+std::string ZebLocaleSortKey(std::string_view text, bool ignoreCase) {
+    const Collators& collators = GetCollators();
+    if (!collators.usable) {
+        return std::string(text);
+    }
+    const UCollator* collator = ignoreCase ? collators.secondary.get() : collators.tertiary.get();
+    // The same folded form the comparison collates (for ASCII the bytes themselves).
+    thread_local std::u16string folded;
+    ToFoldedUTF16(text, collators.nfkd, folded);
+    const auto length = static_cast<int32_t>(folded.size());
+    std::string key(folded.size() * 3 + 16, '\0');
+    for (;;) {
+        const int32_t needed =
+            ucol_getSortKey(collator, folded.data(), length, reinterpret_cast<uint8_t*>(key.data()),
+                            static_cast<int32_t>(key.size()));
+        if (needed <= 0) {
+            return std::string(text);
+        }
+        if (static_cast<size_t>(needed) <= key.size()) {
+            key.resize(static_cast<size_t>(needed) - 1);  // without the terminating zero
+            return key;
+        }
+        key.assign(static_cast<size_t>(needed), '\0');
+    }
+}

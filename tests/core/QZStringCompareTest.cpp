@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/QZString.h"
+#include "platform/locale/ZebLocaleCompare.h"
 
 namespace {
 
@@ -129,6 +130,23 @@ TEST(QZStringCompareTest, IsAStrictWeakOrderWithoutThrowing) {
                         ASSERT_EQ(r[i][k], 0);
                     }
                 }
+            }
+        }
+    }
+}
+
+// Indexes keyed by sort keys must agree with the comparison in every case, equality included:
+// ignorable characters, width forms, canonical equivalents and bytes that are not characters.
+TEST(QZStringCompareTest, SortKeysOrderAsTheComparisonDoes) {
+    const std::vector<QZString> texts = SampleTexts();
+    for (int flags : {0, 1}) {
+        SCOPED_TRACE(flags);
+        std::vector<std::string> keys;
+        for (const QZString& text : texts) keys.push_back(ZebLocaleSortKey(text.ToStringView(), flags == 1));
+        for (size_t i = 0; i < texts.size(); ++i) {
+            for (size_t j = 0; j < texts.size(); ++j) {
+                ASSERT_EQ(Sign(keys[i].compare(keys[j])), texts[i].Compare(texts[j], flags))
+                    << texts[i].c_str() << " / " << texts[j].c_str();
             }
         }
     }

@@ -76,6 +76,15 @@ TEST(ZebPreferenceSetTest, AReplacementNameThatIsTakenEarlierInTheSetIsReplacedA
     EXPECT_EQ(set.FindPreference(upcoming), set.GetPreference(0));
 }
 
+TEST(ZebPreferenceSetTest, RenamingAHeldPreferenceFreesItsOldNameAndTakesTheNew) {
+    ZebPreferenceSet set;
+    ZebPreference* first = set.AddPreference(Preference("colour"));
+    first->SetName("size");
+    EXPECT_EQ(set.AddPreference(Preference("colour"))->GetName().ToStdString(), "colour");
+    EXPECT_TRUE(StartsWith(set.AddPreference(Preference("size"))->GetName(), "field"));
+    EXPECT_EQ(set.FindPreference("size"), first);
+}
+
 TEST(ZebPreferenceSetTest, GroupsAreKeptInOrderAndEqualOrdersInArrival) {
     ZebPreferenceSet set;
     set.AddPreferenceGroup(Group("b5", 5));

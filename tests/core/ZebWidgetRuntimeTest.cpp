@@ -212,6 +212,63 @@ TEST_F(ZebWidgetRuntimeTest, NameUseIsReportedByKindInSearchOrder) {
     }
 }
 
+// The menu items that make a name used follow every change after registration: lists set later,
+// items renamed or destroyed, elements removed or stepping aside for a window of their name. The
+// element named is the first of its kind in map order, and kinds keep their search order.
+TEST_F(ZebWidgetRuntimeTest, MenuItemNamesFollowTheElementsAndItemsAfterRegistration) {
+    ZebWidgetRuntime runtime;
+    auto user = [&](const char* name) {
+        QZString message;
+        if (!runtime.IsNameUsed(QZString(name), message)) return std::string("free");
+        const std::string text = message.ToStdString();
+        const std::string marker = "in an object called ";
+        const size_t at = text.find(marker);
+        return at == std::string::npos ? text : text.substr(at + marker.size());
+    };
+    ZebObjContextMenuItem zedItem, alphaItem, textItem, windowItem;
+    for (ZebObjContextMenuItem* item : {&zedItem, &alphaItem, &textItem, &windowItem})
+        item->SetName(QZString("Go"));
+
+    auto zed = std::make_unique<FakeView>();
+    zed->SetContextMenuItems({&zedItem});
+    ASSERT_TRUE(runtime.RegisterImage(QZString("zed"), std::move(zed)));
+    EXPECT_EQ(user("Go"), "'zed'");
+    FakeView* alpha = AddImage(runtime, "alpha");
+    alpha->SetContextMenuItems({&alphaItem, &alphaItem});
+    EXPECT_EQ(user("Go"), "'alpha'");  // before "zed" in the images' order
+    auto text = std::make_unique<FakeView>(ZebObject::kKindText);
+    FakeView* rawText = text.get();
+    ASSERT_TRUE(runtime.RegisterText(QZString("label"), std::move(text)));
+    rawText->SetContextMenuItems({&textItem});
+    EXPECT_EQ(user("Go"), "'label'");  // texts come before images
+    textItem.SetName(QZString("Stop"));
+    EXPECT_EQ(user("Go"), "'alpha'");
+    EXPECT_EQ(user("Stop"), "'label'");
+    rawText->SetContextMenuItems({});
+    EXPECT_EQ(user("Stop"), "free");
+    {
+        ZebObjContextMenuItem gone;
+        gone.SetName(QZString("Brief"));
+        alpha->SetContextMenuItems({&alphaItem, &gone});
+        EXPECT_EQ(user("Brief"), "'alpha'");
+    }
+    EXPECT_EQ(user("Brief"), "free");
+    EXPECT_EQ(user("Go"), "'alpha'");
+    alpha->SetContextMenuItems({});
+    EXPECT_EQ(user("Go"), "'zed'");
+    EXPECT_TRUE(runtime.RemoveImage(QZString("ZED")));
+    EXPECT_EQ(user("Go"), "free");
+
+    FakeWindow* first = AddWindow(runtime, "main");
+    first->SetContextMenuItems({&windowItem});
+    EXPECT_EQ(user("Go"), "'main'");
+    AddWindow(runtime, "main");
+    EXPECT_EQ(user("Go"), "'__main'");
+    EXPECT_TRUE(runtime.RemoveElement(first));
+    EXPECT_EQ(user("Go"), "free");
+    EXPECT_EQ(user("main"), "the name 'main' is already used by a Window object");
+}
+
 TEST_F(ZebWidgetRuntimeTest, NameValidationLogsBadFormAndReuseButAcceptsTheName) {
     ZebWidgetRuntime runtime;
     AddWindow(runtime, "taken");
