@@ -45,6 +45,9 @@ public:
     virtual void SetVisible(bool visible) = 0;
     virtual int GetTracking() const = 0;
     virtual void SetTracking(int tracking) = 0;
+    // The element the view stands for is going. Whoever still holds the view (input it is in the
+    // middle of delivering, say) may use it on, but it must never reach that element again.
+    virtual void ForgetOwner() = 0;
 
 protected:
     ZebElementView() = default;

@@ -14,12 +14,15 @@ constexpr int kViewAlignEnd = 2;
 ZebObjView::ZebObjView(int kind) { SetKind(kind); }
 
 void ZebObjView::AdoptView(QZRef<ZebElementView> view) {
+    if (m_view && m_view.Get() != view.Get()) m_view->ForgetOwner();
     m_view = std::move(view);
     SetView(m_view.Get());
 }
 
 ZebObjView::~ZebObjView() {
     SetParentWindow(nullptr);
+    // A handler may drop the element while its view is still delivering the input that ran it.
+    if (m_view) m_view->ForgetOwner();
     SetView(nullptr);
 }
 

@@ -112,7 +112,9 @@ public:
     // What an input method asks of the view with key focus; an invalid answer when it takes no text.
     virtual QVariant InputMethodQuery(Qt::InputMethodQuery query);
 
+    // The element, null for the engine's own views and once the element has gone.
     ZebObject* GetOwner() const { return m_owner; }
+    void ForgetOwner() final { m_owner = nullptr; }
     QZWindow* GetWindow() const { return m_window; }
     QZView* GetSuperview() const { return m_superview; }
     const std::vector<QZView*>& GetSubviews() const { return m_subviews; }

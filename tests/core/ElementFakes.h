@@ -43,6 +43,7 @@ public:
     void SetVisible(bool value) override { visible = value; }
     int GetTracking() const override { return tracking; }
     void SetTracking(int value) override { tracking = value; }
+    void ForgetOwner() override {}
 
     int refs = 1;
     QZString tooltip;

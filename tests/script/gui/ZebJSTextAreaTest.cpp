@@ -183,3 +183,23 @@ TEST_F(ZebJSRealTextAreaTest, ScriptsEditSelectAndRejectKeysOfARealTextArea) {
     EXPECT_EQ(view->GetLines(), 2);
     EXPECT_EQ(Eval("[ta.editable, ta.scrollbar, ta.secure].join()"), "false,false,true");
 }
+
+TEST_F(ZebJSRealTextAreaTest, AViewThatOutlivesItsElementNoLongerRefersToIt) {
+    // The key-press handler drops the last reference to the area, whose element goes once that run
+    // is over, while the window still holds the view to deliver the rest of the key (and here the
+    // test holds it longer still).
+    ASSERT_TRUE(
+        Run("var downs = 0; var w = new Window(); var ta = new TextArea(w); ta.width = 200; ta.height = 60;"
+            "ta.focus(); ta.onKeyPress = 'ta = null;'; ta.onKeyDown = 'downs++;';"));
+    auto* view = dynamic_cast<QZTextArea*>(NativeOf<ZebJSTextArea>("ta")->GetView());
+    ASSERT_NE(view, nullptr);
+    const QZRef<QZView> kept(view);
+    QZWidgetWindow* window = QZWidgetWindow::Of(NativeOf<ZebJSWindow>("w"));
+    ASSERT_NE(window, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString("x"));
+    QCoreApplication::sendEvent(window->GetSurface(), &press);
+    EXPECT_EQ(Eval("ta"), "null");
+    EXPECT_EQ(view->GetOwner(), nullptr);
+    EXPECT_EQ(view->GetWindow(), nullptr);
+    EXPECT_EQ(Eval("downs"), "0");
+}
