@@ -113,6 +113,26 @@ TEST_F(ZebJSLifetimeTest, LoaderObjectsAreGlobalsThatLiveUntilTheContextGoes) {
     EXPECT_TRUE(WasDeleted("label"));
 }
 
+TEST_F(ZebJSLifetimeTest, AWindowWhoseLoaderNameIsDeletedLeavesItsViewsWithoutAWindow) {
+    // The loader places views in windows itself, so nothing keeps the window's object alive for them.
+    ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
+    auto window = std::make_unique<script_test::TestWindow>();
+    script_test::TestWindow* rawWindow = window.get();
+    ASSERT_TRUE(runtime.RegisterWindow(QZString("main"), std::move(window)));
+    auto view = std::make_unique<script_test::TestImage>();
+    script_test::TestImage* rawView = view.get();
+    ASSERT_TRUE(runtime.RegisterImage(QZString("pic"), std::move(view)));
+    rawView->SetParentWindow(rawWindow);
+    ASSERT_EQ(ZebJSCreateWindowObject("main", rawWindow), 0);
+    ASSERT_EQ(ZebJSCreateImageObject("pic", rawView), 0);
+    ASSERT_EQ(Eval("pic.window === main"), "true");
+    ASSERT_TRUE(Run("delete main;"));
+    EXPECT_TRUE(WasDeleted("main"));
+    EXPECT_EQ(rawView->GetParentWindow(), nullptr);
+    EXPECT_EQ(Eval("pic.window"), "null");
+    EXPECT_EQ(runtime.GetMainWindow(), nullptr);
+}
+
 TEST_F(ZebJSLifetimeTest, ARootKeepsAnObjectAliveUntilItIsReleased) {
     ZebJSRoot root;
     ASSERT_TRUE(Run("var name; var made = makeImage(); name = made.name;"));
