@@ -40,6 +40,9 @@ std::string Read(const char* path) {
 class SavedPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The settings store is the process's: what an earlier test restored (a stored version
+        // above all, which makes a restore refuse at once) goes first.
+        RegistryStore::CurrentUser().DeleteTree(kZebSavedPrefsRoot);
         path = ZebSavedPrefsPath().ToStdString();
         ::mkdir((folders.root + "/data/Tessivar").c_str(), 0755);
         ::mkdir((folders.root + "/data/Tessivar/Quillomatics").c_str(), 0755);
@@ -68,8 +71,10 @@ TEST_F(SavedPrefsTest, AFileThatIsNoDatabaseChangesNothingAndStays) {
     FILE* file = std::fopen(path.c_str(), "w");
     std::fputs("not a database", file);
     std::fclose(file);
+    ZebRegWriteString(QZString("Widgets\\Mine\\x"), QZString("kept"));
     EXPECT_FALSE(ZebRestoreSavedPrefs());
     EXPECT_EQ(Read("lastVersion"), "<none>");
+    EXPECT_EQ(Read("Widgets\\Mine\\x"), "kept");
     EXPECT_EQ(::access(path.c_str(), F_OK), 0);
 }
 
