@@ -7,7 +7,8 @@
 #include "script/ZebJSContext.h"
 #include "script/ZebJSHandlerFunction.h"
 
-ZebJSBinding::ZebJSBinding(ZebJSContext& host, JSObject* object) : m_host(&host), m_object(object) {
+ZebJSBinding::ZebJSBinding(ZebJSContext& host, JSObject* object, bool finalizerActs)
+    : m_host(&host), m_object(object), m_finalizerActs(finalizerActs) {
     m_host->AddBinding(this);
 }
 
@@ -58,7 +59,8 @@ JSObject* ZebJSObjectOf(const ZebScriptHandle& handle) {
     return binding != nullptr ? binding->GetObject() : nullptr;
 }
 
-std::shared_ptr<ZebJSBinding> ZebJSMakeBinding(JSContext* cx, JS::HandleObject object, void* native) {
+std::shared_ptr<ZebJSBinding> ZebJSMakeBinding(JSContext* cx, JS::HandleObject object, void* native,
+                                               bool finalizerActs) {
     ZebJSContext* host = ZebJSContext::From(cx);
     if (host == nullptr || native == nullptr) {
         JS_ReportErrorASCII(cx, "%s", "nothing to bind");
@@ -68,7 +70,7 @@ std::shared_ptr<ZebJSBinding> ZebJSMakeBinding(JSContext* cx, JS::HandleObject o
         JS_ReportErrorASCII(cx, "%s", "the script object is bound already");
         return nullptr;
     }
-    auto binding = std::make_shared<ZebJSBinding>(*host, object.get());
+    auto binding = std::make_shared<ZebJSBinding>(*host, object.get(), finalizerActs);
     JS::SetReservedSlot(object, kZebJSSlotNative, JS::PrivateValue(native));
     JS::SetReservedSlot(object, kZebJSSlotBinding, JS::PrivateValue(binding.get()));
     return binding;

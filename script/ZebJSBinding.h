@@ -36,7 +36,9 @@ enum ZebJSSlot : uint32_t {
 
 class ZebJSBinding final : public ZebScriptHandle::Target {
 public:
-    ZebJSBinding(ZebJSContext& host, JSObject* object);
+    // finalizerActs: finalizing the object removes or deletes its element (element classes);
+    // without, a late finalization changes nothing anyone can see.
+    ZebJSBinding(ZebJSContext& host, JSObject* object, bool finalizerActs);
     ~ZebJSBinding() override;
     ZebJSBinding(const ZebJSBinding&) = delete;
     ZebJSBinding& operator=(const ZebJSBinding&) = delete;
@@ -44,6 +46,7 @@ public:
     // The bound object; null once it was finalized.
     JSObject* GetObject() const noexcept { return m_object; }
     ZebJSContext* GetHost() const noexcept { return m_host; }
+    bool FinalizerActs() const noexcept { return m_finalizerActs; }
 
     // The object is being finalized (no engine calls): forget it and the handlers it kept.
     void ObjectFinalized() noexcept;
@@ -61,6 +64,7 @@ private:
 
     ZebJSContext* m_host;
     JSObject* m_object;
+    bool m_finalizerActs;
     std::vector<ZebJSHandlerFunction*> m_handlers;
 };
 
@@ -77,19 +81,20 @@ Native* ZebJSNativeOf(JSObject* object) {
 JSObject* ZebJSObjectOf(const ZebScriptHandle& handle);
 
 // Binds the object (of a bound class, not bound yet) and the native (a ZebObject or a preference
-// record: anything with SetJSObject).
+// record: anything with SetJSObject); finalizerActs as for the binding.
 template <class Native>
-ZEB_JS_RESULT ZebJSBind(JSContext* cx, JS::HandleObject object, Native* native);
+ZEB_JS_RESULT ZebJSBind(JSContext* cx, JS::HandleObject object, Native* native, bool finalizerActs);
 // Keeps value alive for as long as the object lives, under the key (a property id names its own).
 ZEB_JS_RESULT ZebJSKeepAlive(JSContext* cx, JS::HandleObject object, uint32_t key, JS::HandleValue value);
 
 // The part of binding that is the same for every native type; the native's handle is set by the
 // caller. Reports "already bound" when the object has a binding.
-std::shared_ptr<ZebJSBinding> ZebJSMakeBinding(JSContext* cx, JS::HandleObject object, void* native);
+std::shared_ptr<ZebJSBinding> ZebJSMakeBinding(JSContext* cx, JS::HandleObject object, void* native,
+                                               bool finalizerActs);
 
 template <class Native>
-bool ZebJSBind(JSContext* cx, JS::HandleObject object, Native* native) {
-    std::shared_ptr<ZebJSBinding> binding = ZebJSMakeBinding(cx, object, native);
+bool ZebJSBind(JSContext* cx, JS::HandleObject object, Native* native, bool finalizerActs) {
+    std::shared_ptr<ZebJSBinding> binding = ZebJSMakeBinding(cx, object, native, finalizerActs);
     if (!binding) return false;
     native->SetJSObject(ZebScriptHandle(std::move(binding)));
     return true;

@@ -102,7 +102,7 @@ public:
         return JS_NewObjectForConstructor(cx, &kClass, args);
     }
     ZEB_JS_RESULT static Bind(JSContext* cx, JS::HandleObject object, Native* native) {
-        return ZebJSBind(cx, object, native);
+        return ZebJSBind(cx, object, native, Spec::kOwner != ZebJSOwner::kNobody);
     }
 
 private:

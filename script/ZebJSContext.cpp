@@ -6,6 +6,8 @@
 #include <js/GlobalObject.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
+#include <js/PropertyAndElement.h>
+#include <js/PropertyDescriptor.h>
 #include <js/Realm.h>
 #include <js/SourceText.h>
 #include <js/Stack.h>
@@ -236,7 +238,7 @@ bool ZebJSContext::CallHandler(const ZebJSHandlerFunction& handler) {
 }
 
 void ZebJSContext::CollectGarbage() {
-    JS_GC(m_cx, JS::GCReason::API);
+    Collect();
     DeleteFinalizedElements();
     if (ZebJSIsRedrawForced()) {
         ZebJSClearForcedRedraw();
@@ -247,12 +249,52 @@ void ZebJSContext::CollectGarbage() {
 }
 
 void ZebJSContext::CollectAndRedraw() {
-    JS_GC(m_cx, JS::GCReason::API);
+    Collect();
     DeleteFinalizedElements();
     RunRedrawPass();
 }
 
 void ZebJSContext::RunRedrawPass() { ZebGetRedrawPass().Run(); }
+
+void ZebJSContext::Collect() {
+    // The engine's own collections during a run may have finalized elements: those are deleted
+    // after this in any case.
+    const bool grown = JS_GetGCParameter(m_cx, JSGC_BYTES) > m_bytesAfterCollection + kUncollectedBytes;
+    if (!grown && !CollectionCanFinalize()) return;
+    JS_GC(m_cx, JS::GCReason::API);
+    m_collectionDue = false;
+    m_bytesAfterCollection = JS_GetGCParameter(m_cx, JSGC_BYTES);
+}
+
+bool ZebJSContext::CollectionCanFinalize() {
+    // Only the finalizers of element objects act (they remove or delete their elements), and the
+    // engine's weak references are off: a collection that finalizes no element object changes
+    // nothing a script or a user can see. An element object is certainly reachable while it is
+    // the value of its anchor; every other one may have become unreachable since the last
+    // collection.
+    if (m_collectionDue) return true;
+    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> descriptor(m_cx);
+    JS::RootedObject holder(m_cx);
+    for (ZebJSBinding* binding : m_bindings) {
+        JSObject* object = binding->GetObject();
+        if (object == nullptr || !binding->FinalizerActs()) continue;
+        auto anchor = m_anchors.find(binding);
+        if (anchor == m_anchors.end()) return true;
+        holder = anchor->second.holder;
+        // A plain look-up of an own property: no hook of ours and no script runs.
+        if (!JS_GetOwnPropertyDescriptorById(m_cx, holder, *anchor->second.id, &descriptor)) {
+            JS_ClearPendingException(m_cx);
+            return true;
+        }
+        if (descriptor.isNothing() || !descriptor->isDataDescriptor() || !descriptor->value().isObject() ||
+            &descriptor->value().toObject() != object) {
+            // Lost for good: from now on the object speaks for itself like any other.
+            m_anchors.erase(anchor);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool ZebJSContext::GetRunOrigin(QZString& fileLabel, int& line) const {
     if (m_runOrigins.empty() || m_runOrigins.back().fileLabel.IsEmpty()) return false;
@@ -310,10 +352,25 @@ void ZebJSContext::DeleteFinalizedElements() {
     }
 }
 
-void ZebJSContext::AddBinding(ZebJSBinding* binding) { m_bindings.insert(binding); }
+void ZebJSContext::AddBinding(ZebJSBinding* binding) {
+    m_bindings.insert(binding);
+    m_collectionDue = true;
+}
 
-void ZebJSContext::RemoveBinding(ZebJSBinding* binding) noexcept { m_bindings.erase(binding); }
+void ZebJSContext::RemoveBinding(ZebJSBinding* binding) noexcept {
+    m_bindings.erase(binding);
+    m_anchors.erase(binding);
+}
+
+void ZebJSContext::AnchorBinding(JS::HandleObject object, JS::HandleObject holder, JS::HandleId id) {
+    ZebJSBinding* binding = ZebJSBindingOf(object);
+    if (binding == nullptr || m_bindings.count(binding) == 0) return;
+    m_anchors[binding] = Anchor{holder.get(), std::make_unique<JS::PersistentRootedId>(m_cx, id)};
+}
 
 void ZebJSContext::AddRoot(ZebJSRoot* root) { m_roots.insert(root); }
 
-void ZebJSContext::RemoveRoot(ZebJSRoot* root) noexcept { m_roots.erase(root); }
+void ZebJSContext::RemoveRoot(ZebJSRoot* root) noexcept {
+    m_roots.erase(root);
+    m_collectionDue = true;  // what only the root held may be unreachable now
+}

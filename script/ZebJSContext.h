@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -94,10 +95,14 @@ public:
     [[nodiscard]] bool RunScriptText(const QZString& script, const QZString& label, const QZString& file,
                                      int line, bool quiet, std::optional<QZString>& resultText);
     // The step after every run: full collection, deletion of the elements finalized by it, then the
-    // redraw pass when a redraw was forced (clearing the flag) or automatic updates are on.
+    // redraw pass when a redraw was forced (clearing the flag) or automatic updates are on. The
+    // collection is left out when it could finalize no element (see CollectionCanFinalize) and
+    // little was allocated since the last one: it would only give back memory.
     void CollectGarbage();
-    // Full collection, then the redraw pass whatever the switches say.
+    // Full collection (on the same terms), then the redraw pass whatever the switches say.
     void CollectAndRedraw();
+    // How many bytes of engine heap may pile up uncollected between runs.
+    static constexpr uint32_t kUncollectedBytes = 64u * 1024u;
 
     // Where the innermost run of script text began (its file label and first line), for messages
     // about the script that is running; false when none runs, or the innermost run is a handler
@@ -124,6 +129,10 @@ public:
     // their objects in time.
     void AddBinding(ZebJSBinding* binding);
     void RemoveBinding(ZebJSBinding* binding) noexcept;
+    // The bound object is the value of the holder's own property id, and the holder lives as long
+    // as the context (the global object, a class's prototype). While that stays so the object is
+    // reachable, and a collection cannot finalize it.
+    void AnchorBinding(JS::HandleObject object, JS::HandleObject holder, JS::HandleId id);
     // The same for roots, which are released before the engine context goes.
     void AddRoot(ZebJSRoot* root);
     void RemoveRoot(ZebJSRoot* root) noexcept;
@@ -148,6 +157,8 @@ private:
     bool Evaluate(const QZString& script, const QZString& fileLabel, int line, JS::MutableHandleValue result);
     bool CallHandler(const ZebJSHandlerFunction& handler);
     void RunRedrawPass();
+    void Collect();
+    bool CollectionCanFinalize();
 
     // Declared in the order they are made; members go in reverse, the engine context last.
     std::unique_ptr<JSContext, ContextDeleter> m_context;
@@ -169,7 +180,17 @@ private:
     std::vector<RunOrigin> m_runOrigins;  // innermost last
     std::function<bool()> m_interruptHook;
 
+    struct Anchor {
+        JSObject* holder;  // lives as long as the context
+        std::unique_ptr<JS::PersistentRootedId> id;
+    };
+
     std::unordered_set<ZebJSBinding*> m_bindings;
+    std::unordered_map<ZebJSBinding*, Anchor> m_anchors;
+    // Since the last collection after a run: a binding was made or a root released, so an object
+    // may have become unreachable that no anchor speaks for.
+    bool m_collectionDue = true;
+    uint32_t m_bytesAfterCollection = 0;
     std::unordered_set<ZebJSRoot*> m_roots;
     std::vector<std::unique_ptr<ZebObject>> m_ownedElements;      // in creation order
     std::vector<std::unique_ptr<ZebObject>> m_finalizedElements;  // owned ones awaiting deletion

@@ -40,8 +40,12 @@ int Create(const char* name, typename Class::Native* element, Options options, P
         if (options.functionsOnObject && !JS_DefineFunctions(cx, object, Class::Definition::kFunctions))
             return false;
         if (!prepare(cx, object)) return false;
-        return JS_DefinePropertyById(cx, host->Global(), id, object, options.attributes) &&
-               Class::Bind(cx, object, element);
+        if (!JS_DefinePropertyById(cx, host->Global(), id, object, options.attributes) ||
+            !Class::Bind(cx, object, element)) {
+            return false;
+        }
+        host->AnchorBinding(object, host->Global(), id);
+        return true;
     });
     if (ok) return 0;
     if (!ZebJSReportPendingException(cx)) ZebLogError("%s: the script object could not be made", name);

@@ -3,6 +3,7 @@
 // goes before the engine context.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,52 @@ TEST_F(ZebJSLifetimeTest, AWindowWhoseLoaderNameIsDeletedLeavesItsViewsWithoutAW
     EXPECT_EQ(rawView->GetParentWindow(), nullptr);
     EXPECT_EQ(Eval("pic.window"), "null");
     EXPECT_EQ(runtime.GetMainWindow(), nullptr);
+}
+
+TEST_F(ZebJSLifetimeTest, ALoaderObjectGoesAfterTheRunInWhichItsNameLetsGoOfItWhateverTheWay) {
+    struct Case {
+        const char* drop;      // %s: the global name
+        const char* dropLast;  // lets go of a second holder, or null
+    };
+    const Case cases[] = {
+        {"delete %s;", nullptr},
+        {"Object.defineProperty(this, '%s', {get: function () { return 1; }});", nullptr},
+        {"var keep = [%s]; %s = 0;", "keep = null;"},
+    };
+    ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drop);
+        const std::string name = "label" + std::to_string(index++);
+        auto view = std::make_unique<script_test::TestText>();
+        script_test::TestText* text = view.get();
+        ASSERT_TRUE(runtime.RegisterText(QZString(name.c_str()), std::move(view)));
+        ASSERT_EQ(ZebJSCreateTextObject(name.c_str(), text), 0);
+        ASSERT_TRUE(Run((name + ".hOffset = 1;").c_str()));  // holds on to it
+        EXPECT_FALSE(WasDeleted(name));
+        char drop[160];
+        std::snprintf(drop, sizeof drop, c.drop, name.c_str(), name.c_str());
+        ASSERT_TRUE(Run(drop));
+        if (c.dropLast != nullptr) {
+            EXPECT_FALSE(WasDeleted(name));
+            ASSERT_TRUE(Run(c.dropLast));
+        }
+        EXPECT_TRUE(WasDeleted(name));
+    }
+}
+
+TEST_F(ZebJSLifetimeTest, RunsThatCanFinalizeNothingLeaveTheCollectorAloneUntilGarbagePilesUp) {
+    if (ZebJSGCStressEnabled()) GTEST_SKIP() << "the stress switch collects in every native call";
+    auto view = std::make_unique<script_test::TestText>();
+    script_test::TestText* text = view.get();
+    ASSERT_TRUE(ZebWidgetRuntime::Instance().RegisterText(QZString("label"), std::move(view)));
+    ASSERT_EQ(ZebJSCreateTextObject("label", text), 0);
+    ASSERT_TRUE(Run("label.hOffset = 1;"));  // the first run after a new object collects
+    const uint32_t collections = JS_GetGCParameter(Cx(), JSGC_MAJOR_GC_NUMBER);
+    ASSERT_TRUE(Run("label.hOffset = 2; var s = String(new Date());"));
+    EXPECT_EQ(JS_GetGCParameter(Cx(), JSGC_MAJOR_GC_NUMBER), collections);
+    ASSERT_TRUE(Run("var junk = []; for (var i = 0; i < 100000; i++) junk.push({i: i}); junk = null;"));
+    EXPECT_GT(JS_GetGCParameter(Cx(), JSGC_MAJOR_GC_NUMBER), collections);
 }
 
 TEST_F(ZebJSLifetimeTest, ARootKeepsAnObjectAliveUntilItIsReleased) {
