@@ -123,6 +123,20 @@ double CpuSeconds(pid_t pid) {
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
+// Time on the processor of all threads of a process, in seconds, from the scheduler's own count
+// (nanoseconds; /proc/<pid>/stat counts in ticks of 10 ms, coarse beside 30 ms a minute). Threads
+// that ended meanwhile are not counted.
+double RunSeconds(pid_t pid) {
+    std::error_code error;
+    double total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (in >> ns) total += double(ns) / 1e9;
+    }
+    return total;
+}
+
 // --- the X server: the first picture of a new top-level window with a given title
 
 class Screen {
@@ -427,9 +441,11 @@ int main(int argc, char** argv) {
     ::usleep(2000 * 1000);
     const pid_t clock = children.empty() ? -1 : children[0];
     const double clock0 = CpuSeconds(clock), manager0 = CpuSeconds(manager), conky0 = CpuSeconds(conkys[0]);
+    const double clockRun0 = RunSeconds(clock), conkyRun0 = RunSeconds(conkys[0]);
     ::sleep(static_cast<unsigned>(cpuSeconds));
     const double clockCpu = CpuSeconds(clock) - clock0, managerCpu = CpuSeconds(manager) - manager0;
     const double conkyCpu = CpuSeconds(conkys[0]) - conky0;
+    const double clockRun = RunSeconds(clock) - clockRun0, conkyRun = RunSeconds(conkys[0]) - conkyRun0;
     Stop(conkys[0]);
     Stop(manager);
     if (clock > 0) WaitGone(clock);
@@ -447,6 +463,8 @@ int main(int argc, char** argv) {
     std::snprintf(cpuLabel, sizeof cpuLabel, "4. CPU time of one 1 Hz clock over %d s", cpuSeconds);
     Row(cpuLabel, clockCpu * 1000, conkyCpu * 1000, "ms", "no more than Conky's");
     std::printf("   (the manager meanwhile: %.0f ms)\n", managerCpu * 1000);
+    Row("   the same from the scheduler's count, in nanoseconds", clockRun * 1000, conkyRun * 1000, "ms",
+        "no more than Conky's");
     fs::remove_all(work);
     return 0;
 }
