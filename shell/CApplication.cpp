@@ -131,4 +131,7 @@ bool CApplication::IsIdleTimerRunning() const { return m_idleTimer && m_idleTime
 bool CApplication::IsTimerActionRunning() const {
     return m_timerActionTimer && m_timerActionTimer->isActive();
 }
+int CApplication::GetTimerActionPeriod() const {
+    return m_timerActionTimer ? m_timerActionTimer->interval() : -1;
+}
 bool CApplication::IsUpdateCheckArmed() const { return m_updateCheckTimer && m_updateCheckTimer->isActive(); }

@@ -130,6 +130,8 @@ public:
     // Whether the idle and timer actions' timers run (tests).
     bool IsIdleTimerRunning() const;
     bool IsTimerActionRunning() const;
+    // The timer action's period in ms, -1 without its timer (tests).
+    int GetTimerActionPeriod() const;
     bool IsUpdateCheckArmed() const;
     bool IsLumivaneHotKeyRegistered() const { return m_lumivaneHotKeyRegistered; }
 

@@ -11,6 +11,7 @@
 #include "core/ZebMessageBox.h"
 #include "core/ZebPreferences.h"
 #include "core/ZebPreferencesDialogHost.h"
+#include "core/ZebTimerService.h"
 #include "core/ZebWidgetRuntime.h"
 #include "render/QZWidgetWindow.h"
 #include "render/ZebWindowPass.h"
@@ -171,7 +172,8 @@ void CApplication::StartTimerAction() {
         (void)ZebJSRunAction(m_onTimerAction, "Global/onTimer", true);
         m_busy = false;
     });
-    m_timerActionTimer->start(static_cast<int>(interval * 1000.0f));
+    // The interval comes from the widget's file: held to the periods system timers take.
+    m_timerActionTimer->start(ZebTimerService::PeriodFromSeconds(interval));
 }
 
 void CApplication::StartBackgroundTimers() {
