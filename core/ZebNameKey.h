@@ -1,8 +1,9 @@
 #pragma once
-// ZebNameKey: an element name together with its sort key in the order of the runtime's name maps
-// (the locale's order without case and width). Maps keyed by it compare the keys' bytes: a lookup
-// runs the locale's rules once, for the name looked up, instead of at every step of the search,
-// and the maps keep exactly the order and the notion of "the same name" of that comparison.
+// ZebNameKey: the sort key of an element name in the order of the runtime's name maps (the
+// locale's order without case and width). Maps keyed by it compare the keys' bytes: a lookup runs
+// the locale's rules once, for the name looked up, instead of at every step of the search, and the
+// maps keep exactly the order and the notion of "the same name" of that comparison. The key does
+// not keep the name (the element does).
 #include <string>
 
 #include "core/QZString.h"
@@ -11,7 +12,6 @@ class ZebNameKey {
 public:
     explicit ZebNameKey(const QZString& name);
 
-    const QZString& GetName() const noexcept { return m_name; }
     const std::string& GetSortKey() const noexcept { return m_sortKey; }
 
     friend bool operator<(const ZebNameKey& a, const ZebNameKey& b) noexcept {
@@ -19,7 +19,6 @@ public:
     }
 
 private:
-    QZString m_name;
     std::string m_sortKey;
 };
 

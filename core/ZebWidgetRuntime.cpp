@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <type_traits>
 
 #include "core/ZebActionRunner.h"
 #include "core/ZebLog.h"
@@ -72,6 +74,15 @@ bool IsValidObjectName(const QZString& name) {
 
 QZString NextName(const char* format, int& counter) { return QZString::Format(format, ++counter); }
 
+// The name behind that many step-aside prefixes.
+QZString Prefixed(const QZString& name, int depth) {
+    std::string text;
+    text.reserve(static_cast<size_t>(depth) * 2 + static_cast<size_t>(name.GetByteLength()));
+    for (int i = 0; i < depth; ++i) text += kMovedWindowPrefix;
+    text += name.ToStringView();
+    return QZString(std::string_view(text));
+}
+
 }  // namespace
 
 ZebWidgetRuntime& ZebWidgetRuntime::Instance() {
@@ -106,6 +117,7 @@ void ZebWidgetRuntime::DeleteEverything() {
     }
     EndDeferringDeletions();
     while (!m_windows.empty()) Extract(m_windows, m_windows.begin()).reset();
+    m_stepAsideDepths.clear();
     while (!m_hotKeys.empty()) Extract(m_hotKeys, m_hotKeys.begin()).reset();
     while (!m_aboutBoxes.empty()) Extract(m_aboutBoxes, m_aboutBoxes.begin()).reset();
 }
@@ -160,20 +172,28 @@ bool ZebWidgetRuntime::RegisterWindow(const QZString& name, std::unique_ptr<ZebW
     } else if (!name.IsEmpty()) {
         window->SetWidgetWindowName(name);
     }
-    const ZebNameKey key(name.IsEmpty() ? NextWindowName() : name);
-    window->SetName(key.GetName());
+    const QZString finalName = name.IsEmpty() ? NextWindowName() : name;
+    const ZebNameKey key(finalName);
+    window->SetName(finalName);
 
     auto older = m_windows.find(key);
     if (older != m_windows.end()) {
         // The older window steps aside under a prefixed name. A name already stepped aside under
         // (a third window of the same name) is never overwritten: that would lose the window that
         // holds it while its script object still refers to it.
-        QZString moved = QZString(kMovedWindowPrefix) + key.GetName();
-        while (m_windows.find(ZebNameKey(moved)) != m_windows.end())
+        // The search starts past the prefixes known to be taken for this name, so that each of
+        // many windows of one name costs one look, not one for every window before it.
+        int& depth = m_stepAsideDepths.try_emplace(key, 1).first->second;
+        QZString moved = Prefixed(finalName, depth);
+        ZebNameKey movedKey(moved);
+        while (m_windows.count(movedKey) != 0) {
+            ++depth;
             moved = QZString(kMovedWindowPrefix) + moved;
+            movedKey = ZebNameKey(moved);
+        }
+        ++depth;  // the one found is taken from now on
         std::unique_ptr<ZebWindowElement> displaced = Extract(m_windows, older);
         displaced->SetName(moved);
-        const ZebNameKey movedKey(moved);
         Insert(m_windows, MapKind::kWindows, m_windows.lower_bound(movedKey), movedKey, std::move(displaced));
     }
     Insert(m_windows, MapKind::kWindows, m_windows.lower_bound(key), key, std::move(window));
@@ -199,8 +219,8 @@ template <class T>
 void ZebWidgetRuntime::Insert(NameMap<T>& map, MapKind kind, typename NameMap<T>::const_iterator hint,
                               const ZebNameKey& key, std::unique_ptr<T> element) {
     T* raw = element.get();
-    m_registered.insert_or_assign(raw, std::make_pair(kind, key));
-    map.emplace_hint(hint, key, std::move(element));
+    const auto entry = map.emplace_hint(hint, key, std::move(element));
+    m_registered.insert_or_assign(raw, std::make_pair(kind, &entry->first));
     const int rank = MenuRankOf(kind);
     if (rank != kRankNone) m_menuItems.Watch(*raw, rank, key.GetSortKey());
 }
@@ -218,8 +238,9 @@ template <class T>
 bool ZebWidgetRuntime::RegisterNamed(NameMap<T>& map, MapKind kind, const QZString& name,
                                      QZString (*nextName)(), std::unique_ptr<T> element) {
     if (!element) return false;
-    const ZebNameKey key(name.IsEmpty() ? nextName() : name);
-    element->SetName(key.GetName());
+    const QZString finalName = name.IsEmpty() ? nextName() : name;
+    const ZebNameKey key(finalName);
+    element->SetName(finalName);
     // One search finds both a name that is taken and the place of a new one.
     const auto place = map.lower_bound(key);
     if (place != map.end() && !(key < place->first)) {
@@ -235,8 +256,9 @@ bool ZebWidgetRuntime::RegisterView(NameMap<T>& map, MapKind kind, const QZStrin
                                     QZString (*nextName)(), std::unique_ptr<T> element) {
     if (!element) return false;
     TakeZOrder(*element);
-    const ZebNameKey key(name.IsEmpty() ? nextName() : name);
-    element->SetName(key.GetName());
+    const QZString finalName = name.IsEmpty() ? nextName() : name;
+    const ZebNameKey key(finalName);
+    element->SetName(finalName);
     const auto place = map.lower_bound(key);
     if (place != map.end() && !(key < place->first)) {
         m_unregistered.push_back(std::move(element));
@@ -289,6 +311,8 @@ bool ZebWidgetRuntime::RemoveKey(NameMap<T>& map, const ZebNameKey& key) {
 template <class T>
 void ZebWidgetRuntime::RemoveAt(NameMap<T>& map, typename NameMap<T>::iterator at) {
     std::unique_ptr<ZebObject> element = Extract(map, at);
+    // A window that goes may free a prefixed name below a known depth.
+    if constexpr (std::is_same_v<T, ZebWindowElement>) m_stepAsideDepths.clear();
     if (element.get() == m_mainWindow) m_mainWindow = nullptr;
     Delete(std::move(element));
 }
@@ -298,7 +322,7 @@ bool ZebWidgetRuntime::RemoveElement(const ZebObject* element) {
     auto registered = m_registered.find(element);
     if (registered != m_registered.end()) {
         // A copy: removing the element erases the entry.
-        const ZebNameKey key = registered->second.second;
+        const ZebNameKey key = *registered->second.second;
         switch (registered->second.first) {
             case MapKind::kHotKeys:
                 return RemoveKey(m_hotKeys, key);

@@ -263,10 +263,13 @@ private:
     NameMap<ZebViewElement> m_textAreas;
     NameMap<ZebViewElement> m_images;
     NameMap<ZebObjAboutBox> m_aboutBoxes;
-    // Every registered element: its map and key.
-    std::unordered_map<const ZebObject*, std::pair<MapKind, ZebNameKey>> m_registered;
+    // Every registered element: its map and its entry's key there.
+    std::unordered_map<const ZebObject*, std::pair<MapKind, const ZebNameKey*>> m_registered;
     // The context-menu items of the registered windows, texts, text areas and images, by name.
     ZebMenuItemIndex m_menuItems;
+    // For each window name that windows stepped aside from: the number of "__" prefixes from which
+    // a free name may begin (all fewer are taken). Forgotten whenever a window goes.
+    std::map<ZebNameKey, int> m_stepAsideDepths;
     std::map<QZString, ZebAction, ZebStringLessNoCase> m_globalActions;
     std::map<QZString, bool, ZebStringLessNoCase> m_options;
     std::map<std::string, QZString> m_unreadSecurePreferences;

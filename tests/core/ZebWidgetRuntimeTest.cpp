@@ -92,6 +92,35 @@ TEST_F(ZebWidgetRuntimeTest, ThreeWindowsOfOneNameAllStayReachableAndOwned) {
     EXPECT_TRUE(runtime_test::LiveWindows().empty());
 }
 
+// A description of a few thousand windows of one name is small; each window that steps aside must
+// cost one look, not one for every window before it (that took minutes). Each takes the first free
+// prefixed name, also after a window below it went.
+TEST_F(ZebWidgetRuntimeTest, ManyWindowsOfOneNameEachStepAsideOnce) {
+    constexpr int kCount = 3000;
+    ZebWidgetRuntime runtime;
+    std::vector<FakeWindow*> windows;
+    for (int i = 0; i < kCount; ++i) windows.push_back(AddWindow(runtime, "w"));
+    auto prefixed = [](int depth) {
+        std::string name;
+        for (int i = 0; i < depth; ++i) name += "__";
+        return name + "w";
+    };
+    EXPECT_EQ(Window(runtime, "w"), windows.back());
+    for (int depth : {1, 2, kCount / 2, kCount - 1}) {
+        EXPECT_EQ(Window(runtime, prefixed(depth).c_str()), windows[depth - 1]) << depth;
+        EXPECT_EQ(windows[depth - 1]->GetName().ToStdString(), prefixed(depth));
+    }
+    std::vector<ZebWindowElement*> all;
+    runtime.GetAllWindows(all);
+    EXPECT_EQ(all.size(), static_cast<size_t>(kCount));
+
+    ASSERT_TRUE(runtime.RemoveWindow(QZString(prefixed(2).c_str())));
+    AddWindow(runtime, "w");
+    EXPECT_EQ(Window(runtime, prefixed(2).c_str()), windows.back());
+    AddWindow(runtime, "w");
+    EXPECT_EQ(Window(runtime, prefixed(kCount).c_str())->GetName().ToStdString(), prefixed(kCount));
+}
+
 TEST_F(ZebWidgetRuntimeTest, UnnamedWindowsTakeDefaultNamesAndOnlyTheFirstIsStoredAsMain) {
     ZebWidgetRuntime runtime;
     FakeWindow* first = AddWindow(runtime, "");
