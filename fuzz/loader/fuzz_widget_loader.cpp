@@ -29,6 +29,7 @@
 #include "core/ZebReadFile.h"
 #include "core/ZebWidgetLoader.h"
 #include "core/ZebWidgetRuntime.h"
+#include "fuzz/support/FuzzFolders.h"
 #include "render/ZebQtTimerService.h"
 #include "render/ZebRenderElementFactory.h"
 #include "render/ZebUrlFetcher.h"
@@ -81,11 +82,6 @@ void MakePathArgumentsAbsolute(int* argc, char*** argv) {
     *argv = pointers.data();
 }
 
-void SetFolder(const char* variable, const QString& path) {
-    QDir().mkpath(path);
-    ::setenv(variable, path.toLocal8Bit().constData(), 1);
-}
-
 }  // namespace
 
 // The script engine keeps memory it allocated with malloc referenced only from its own mapped
@@ -104,16 +100,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Everything the run writes stays in one temporary folder: settings, data, Qt's runtime folder,
     // and the folder the descriptions are read in.
     static QTemporaryDir dir;
-    SetFolder("HOME", dir.filePath(QStringLiteral("home")));
-    SetFolder("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("home/config")));
-    SetFolder("XDG_DATA_HOME", dir.filePath(QStringLiteral("home/data")));
-    SetFolder("XDG_CACHE_HOME", dir.filePath(QStringLiteral("home/cache")));
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        const QString runtime = dir.filePath(QStringLiteral("runtime"));
-        SetFolder("XDG_RUNTIME_DIR", runtime);
-        QFile::setPermissions(runtime,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    FuzzUsePrivateHome(dir);
+    FuzzUsePrivateRuntimeFolder(dir);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int appArgc = 1;
     static char name[] = "fuzz_widget_loader";

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "core/QZRef.h"
+#include "fuzz/support/FuzzFolders.h"
 #include "render/QZImage.h"
 #include "render/ZebImageDecoder.h"
 
@@ -27,11 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // application, which is destroyed first): the picture file, and the runtime folder Qt makes
     // when the session names none.
     static QTemporaryDir dir;
-    const QByteArray runtime = dir.filePath(QStringLiteral("runtime")).toLocal8Bit();
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr && QDir().mkdir(QString::fromLocal8Bit(runtime)) &&
-        QFile::setPermissions(QString::fromLocal8Bit(runtime),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    FuzzUsePrivateRuntimeFolder(dir);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "fuzz_image_decode";

@@ -28,6 +28,7 @@
 #include "core/ZebObjTimer.h"
 #include "core/ZebObjWindow.h"
 #include "core/ZebWidgetRuntime.h"
+#include "fuzz/support/FuzzFolders.h"
 #include "platform/ZebClockManual.h"
 #include "render/ZebRenderElementFactory.h"
 #include "render/ZebWindowPass.h"
@@ -340,16 +341,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // folders (windows keep their positions in the settings store there), and Qt's runtime folder
     // when the session names none.
     static QTemporaryDir dir;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString folder = dir.filePath(QString::fromLatin1(variable));
-        if (!QDir().mkdir(folder)) std::abort();
-        ::setenv(variable, folder.toLocal8Bit().constData(), 1);
-    }
-    const QByteArray runtime = dir.filePath(QStringLiteral("runtime")).toLocal8Bit();
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr && QDir().mkdir(QString::fromLocal8Bit(runtime)) &&
-        QFile::setPermissions(QString::fromLocal8Bit(runtime),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    FuzzUsePrivateHome(dir);
+    FuzzUsePrivateRuntimeFolder(dir);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "fuzz_script_classes";
