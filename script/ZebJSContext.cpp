@@ -260,9 +260,11 @@ void ZebJSContext::Collect() {
     // The engine's own collections during a run may have finalized elements: those are deleted
     // after this in any case.
     const bool grown = JS_GetGCParameter(m_cx, JSGC_BYTES) > m_bytesAfterCollection + kUncollectedBytes;
-    if (!grown && !CollectionCanFinalize()) return;
+    const bool longAgo = ++m_runsWithoutCollection > kMaxRunsWithoutCollection;
+    if (!grown && !longAgo && !CollectionCanFinalize()) return;
     JS_GC(m_cx, JS::GCReason::API);
     m_collectionDue = false;
+    m_runsWithoutCollection = 0;
     m_bytesAfterCollection = JS_GetGCParameter(m_cx, JSGC_BYTES);
 }
 

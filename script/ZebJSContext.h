@@ -96,13 +96,17 @@ public:
                                      int line, bool quiet, std::optional<QZString>& resultText);
     // The step after every run: full collection, deletion of the elements finalized by it, then the
     // redraw pass when a redraw was forced (clearing the flag) or automatic updates are on. The
-    // collection is left out when it could finalize no element (see CollectionCanFinalize) and
-    // little was allocated since the last one: it would only give back memory.
+    // collection is left out when it could finalize no element (see CollectionCanFinalize), little
+    // was allocated since the last one and the last one is only a few runs back: it would only
+    // give back memory.
     void CollectGarbage();
     // Full collection (on the same terms), then the redraw pass whatever the switches say.
     void CollectAndRedraw();
     // How many bytes of engine heap may pile up uncollected between runs.
     static constexpr uint32_t kUncollectedBytes = 64u * 1024u;
+    // How many runs in a row may go without a collection: what the engine holds outside its own
+    // heap (the text of strings, the elements of arrays) is not counted above.
+    static constexpr int kMaxRunsWithoutCollection = 10;
 
     // Where the innermost run of script text began (its file label and first line), for messages
     // about the script that is running; false when none runs, or the innermost run is a handler
@@ -191,6 +195,7 @@ private:
     // may have become unreachable that no anchor speaks for.
     bool m_collectionDue = true;
     uint32_t m_bytesAfterCollection = 0;
+    int m_runsWithoutCollection = 0;
     std::unordered_set<ZebJSRoot*> m_roots;
     std::vector<std::unique_ptr<ZebObject>> m_ownedElements;      // in creation order
     std::vector<std::unique_ptr<ZebObject>> m_finalizedElements;  // owned ones awaiting deletion

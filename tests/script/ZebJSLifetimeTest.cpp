@@ -180,6 +180,17 @@ TEST_F(ZebJSLifetimeTest, RunsThatCanFinalizeNothingLeaveTheCollectorAloneUntilG
     EXPECT_GT(JS_GetGCParameter(Cx(), JSGC_MAJOR_GC_NUMBER), collections);
 }
 
+TEST_F(ZebJSLifetimeTest, MemoryHeldOutsideTheCollectorsHeapDoesNotPileUpBetweenRuns) {
+    if (ZebJSGCStressEnabled()) GTEST_SKIP() << "the stress switch collects in every native call";
+    ASSERT_TRUE(Run("var big = null;"));
+    const uint32_t collections = JS_GetGCParameter(Cx(), JSGC_MAJOR_GC_NUMBER);
+    // Each run replaces a string of a megabyte: little in the collector's own heap, much outside,
+    // and none of it counted where the host can see it.
+    for (int run = 0; run < 2 * ZebJSContext::kMaxRunsWithoutCollection; ++run)
+        ASSERT_TRUE(Run("big = 'x'.repeat(1 << 20) + Math.random();"));
+    EXPECT_GT(JS_GetGCParameter(Cx(), JSGC_MAJOR_GC_NUMBER), collections);
+}
+
 TEST_F(ZebJSLifetimeTest, ARootKeepsAnObjectAliveUntilItIsReleased) {
     ZebJSRoot root;
     ASSERT_TRUE(Run("var name; var made = makeImage(); name = made.name;"));
