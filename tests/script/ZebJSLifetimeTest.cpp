@@ -26,6 +26,21 @@ using script_test::WasDeleted;
 
 class ZebJSLifetimeTest : public ScriptTest {};
 
+// A window "main" holding an image "pic", as the loader leaves them: both registered, the image
+// placed in the window, each with its script object.
+void LoadWindowWithImage(ZebWidgetRuntime& runtime, script_test::TestWindow*& window,
+                         script_test::TestImage*& image) {
+    auto ownWindow = std::make_unique<script_test::TestWindow>();
+    window = ownWindow.get();
+    ASSERT_TRUE(runtime.RegisterWindow(QZString("main"), std::move(ownWindow)));
+    auto ownImage = std::make_unique<script_test::TestImage>();
+    image = ownImage.get();
+    ASSERT_TRUE(runtime.RegisterImage(QZString("pic"), std::move(ownImage)));
+    image->SetParentWindow(window);
+    ASSERT_EQ(ZebJSCreateWindowObject("main", window), 0);
+    ASSERT_EQ(ZebJSCreateImageObject("pic", image), 0);
+}
+
 TEST_F(ZebJSLifetimeTest, AnImageKeptOnlyInALocalVariableIsGoneAfterTheRun) {
     ASSERT_TRUE(
         Run("var kept = makeImage(); var name; (function () { var local = makeImage(); name = local.name; "
@@ -117,15 +132,9 @@ TEST_F(ZebJSLifetimeTest, LoaderObjectsAreGlobalsThatLiveUntilTheContextGoes) {
 TEST_F(ZebJSLifetimeTest, AWindowWhoseLoaderNameIsDeletedLeavesItsViewsWithoutAWindow) {
     // The loader places views in windows itself, so nothing keeps the window's object alive for them.
     ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
-    auto window = std::make_unique<script_test::TestWindow>();
-    script_test::TestWindow* rawWindow = window.get();
-    ASSERT_TRUE(runtime.RegisterWindow(QZString("main"), std::move(window)));
-    auto view = std::make_unique<script_test::TestImage>();
-    script_test::TestImage* rawView = view.get();
-    ASSERT_TRUE(runtime.RegisterImage(QZString("pic"), std::move(view)));
-    rawView->SetParentWindow(rawWindow);
-    ASSERT_EQ(ZebJSCreateWindowObject("main", rawWindow), 0);
-    ASSERT_EQ(ZebJSCreateImageObject("pic", rawView), 0);
+    script_test::TestWindow* rawWindow = nullptr;
+    script_test::TestImage* rawView = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadWindowWithImage(runtime, rawWindow, rawView));
     ASSERT_EQ(Eval("pic.window === main"), "true");
     ASSERT_TRUE(Run("delete main;"));
     EXPECT_TRUE(WasDeleted("main"));
@@ -221,15 +230,9 @@ TEST(ZebJSEndOfContextTest, EveryElementIsDeletedViewsFirstBeforeTheEngineGoes) 
     script_test::Deleted().clear();
     ASSERT_EQ(ZebJSCreateContext(), 0);
     ZebWidgetRuntime& runtime = ZebWidgetRuntime::Instance();
-    auto window = std::make_unique<script_test::TestWindow>();
-    script_test::TestWindow* rawWindow = window.get();
-    ASSERT_TRUE(runtime.RegisterWindow(QZString("main"), std::move(window)));
-    auto view = std::make_unique<script_test::TestImage>();
-    script_test::TestImage* rawView = view.get();
-    ASSERT_TRUE(runtime.RegisterImage(QZString("pic"), std::move(view)));
-    rawView->SetParentWindow(rawWindow);
-    ASSERT_EQ(ZebJSCreateWindowObject("main", rawWindow), 0);
-    ASSERT_EQ(ZebJSCreateImageObject("pic", rawView), 0);
+    script_test::TestWindow* rawWindow = nullptr;
+    script_test::TestImage* rawView = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadWindowWithImage(runtime, rawWindow, rawView));
     auto item = std::make_unique<ZebObjContextMenuItem>();
     item->SetName(QZString("item"));
     ASSERT_EQ(ZebJSCreateMenuItemObject("item", std::move(item)), 0);
