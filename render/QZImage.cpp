@@ -3,6 +3,7 @@
 #include "render/QZImage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/ZebLog.h"
 #include "render/QZWindow.h"
@@ -73,6 +74,9 @@ void QZImage::SetClipRect(const QZEdgeRect& clip) {
 bool QZImage::HasClipRect() const { return m_clip != QZEdgeRect{-1, -1, -1, -1}; }
 
 void QZImage::SetRotation(float degrees) {
+    // An angle that is no number (a description's "nan", or a value past the float range) turns
+    // nothing, as a script's does; the drawing and the hit test could not work with it.
+    if (!std::isfinite(degrees)) degrees = 0;
     if (degrees == m_rotation) return;
     m_rotation = degrees;
     // The position depends on the rotation through the registration point.

@@ -371,6 +371,16 @@ TEST_F(QZImageTest, HitTestFollowsTheAlphaOrTheRectangleThroughTheRotationSlideA
     const QRect frame = image->GetFrame();
     EXPECT_TRUE(image->HitTest(frame.left() + 1, frame.top() + 1));
     EXPECT_FALSE(image->HitTest(frame.right() - 1, frame.top() + 1));
+    // An angle that is no number turns nothing: the clear corner is back at the top left.
+    for (const float odd : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        image->SetRotation(odd);
+        EXPECT_EQ(image->GetRotation(), 0.0f);
+        const QRect upright = image->GetFrame();
+        EXPECT_FALSE(image->HitTest(upright.left() + 1, upright.top() + 1));
+        EXPECT_TRUE(image->HitTest(upright.right() - 1, upright.top() + 1));
+        image->SetRotation(90);
+    }
     image->SetRotation(0);
 
     // Slid 6 to the right: the clear corner is now 6 further right, and the frame's first columns
