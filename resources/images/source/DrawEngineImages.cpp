@@ -22,91 +22,16 @@
 #include <cstdio>
 #include <functional>
 
+#include "DrawingKit.h"
+
 namespace {
+
+const QColor kAlertLight(0xF0, 0x7A, 0x6E);
 
 // The sides of the engine's icon, as the icon theme's folders name them.
 constexpr int kEngineIconSides[] = {16, 32, 48, 64, 128, 256};
 
 // The palette.
-const QColor kInkDeep(0x0F, 0x20, 0x33);
-const QColor kInk(0x1A, 0x36, 0x52);
-const QColor kInkLight(0x2B, 0x50, 0x73);
-const QColor kTeal(0x1E, 0x86, 0x94);
-const QColor kTealLight(0x4C, 0xC1, 0xC9);
-const QColor kTealPale(0xA8, 0xE6, 0xE8);
-const QColor kAmber(0xF0, 0xA2, 0x36);
-const QColor kAmberLight(0xFB, 0xD0, 0x7A);
-const QColor kPaper(0xF8, 0xF5, 0xEF);
-const QColor kPaperShade(0xE3, 0xDD, 0xD2);
-const QColor kAlert(0xD6, 0x4B, 0x43);
-const QColor kAlertLight(0xF0, 0x7A, 0x6E);
-
-QColor WithAlpha(QColor color, int alpha) {
-    color.setAlpha(alpha);
-    return color;
-}
-
-QImage NewImage(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-void Smooth(QPainter& painter) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-}
-
-// A box blur of every channel, three passes (close to a Gaussian).
-QImage Blurred(const QImage& source, int radius) {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<int> sums(static_cast<std::size_t>(std::max(w, h)) * 4);
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int horizontal = 0; horizontal < 2; ++horizontal) {
-            const int lines = horizontal ? h : w;
-            const int length = horizontal ? w : h;
-            for (int line = 0; line < lines; ++line) {
-                auto at = [&](int i) -> QRgb& {
-                    return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(line))[i]
-                                      : reinterpret_cast<QRgb*>(image.scanLine(i))[line];
-                };
-                std::vector<QRgb> copy(static_cast<std::size_t>(length));
-                for (int i = 0; i < length; ++i) copy[static_cast<std::size_t>(i)] = at(i);
-                for (int i = 0; i < length; ++i) {
-                    int a = 0, r = 0, g = 0, b = 0, n = 0;
-                    for (int k = i - radius; k <= i + radius; ++k) {
-                        const QRgb p = k >= 0 && k < length ? copy[static_cast<std::size_t>(k)] : 0;
-                        a += qAlpha(p);
-                        r += qRed(p);
-                        g += qGreen(p);
-                        b += qBlue(p);
-                        ++n;
-                    }
-                    at(i) = qRgba(r / n, g / n, b / n, a / n);
-                }
-            }
-        }
-    }
-    return image;
-}
-
-// A soft shadow of a shape under it: the shape in a colour, blurred, moved down.
-void DrawShadow(QPainter& painter, const QPainterPath& shape, QSize size, QPointF offset, int radius,
-                QColor color) {
-    QImage layer = NewImage(size.width(), size.height());
-    {
-        QPainter p(&layer);
-        Smooth(p);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.translate(offset);
-        p.drawPath(shape);
-    }
-    painter.drawImage(0, 0, Blurred(layer, radius));
-}
-
 // A gear: teeth as trapezoids round a disc, with a hole in the middle.
 QPainterPath Gear(QPointF centre, double outer, double root, int teeth, double hole, double turn = 0) {
     QPainterPath path;
